@@ -1,0 +1,196 @@
+// The position: 0x88 board with guard entries, piece lists threaded through
+// one link table, position state, Zobrist keys, ply stack, game history,
+// FEN set-up and make/unmake.
+#pragma once
+
+#include <cstdint>
+
+namespace vossik {
+
+// ---- Colours, piece codes, squares -------------------------------------
+
+enum Colour : int { WHITE = 0, BLACK = 1 };
+
+// A piece code is colour * 8 + type; code >> 3 gives 0 white, 1 black,
+// 2 EMPTY, 4 GUARD; code & 7 gives the type (0 for EMPTY and GUARD).
+enum PieceType : int { PAWN = 1, KNIGHT = 2, BISHOP = 3, ROOK = 4, QUEEN = 5, KING = 6 };
+enum : int {
+    WHITE_PAWN = 1, WHITE_KNIGHT, WHITE_BISHOP, WHITE_ROOK, WHITE_QUEEN, WHITE_KING,
+    BLACK_PAWN = 9, BLACK_KNIGHT, BLACK_BISHOP, BLACK_ROOK, BLACK_QUEEN, BLACK_KING,
+    EMPTY = 16,
+    GUARD = 32,
+};
+
+enum Square : int {
+    A1 = 0, B1, C1, D1, E1, F1, G1, H1,
+    A8 = 112, B8, C8, D8, E8, F8, G8, H8,
+    NO_SQUARE = 192,
+};
+
+inline constexpr int LIST_HEAD = 176;  // head node of code c is LIST_HEAD + c
+inline constexpr int LIST_END = 128;   // any link of 128 or more ends a list
+
+inline constexpr bool on_board(int s) { return (s & 0x88) == 0; }
+inline constexpr int file_of(int s) { return s & 15; }
+inline constexpr int rank_of(int s) { return s >> 4; }
+
+// Castling bits of `castle`.
+enum : int { CASTLE_WK = 1, CASTLE_WQ = 2, CASTLE_BK = 4, CASTLE_BQ = 8 };
+
+// ---- Move word ----------------------------------------------------------
+
+// Bits 0-7 to-square, 8-15 from-square, 16-19 promotion field, 20-23 flags.
+using Move = uint32_t;
+
+enum : uint32_t {
+    PROMO_KNIGHT = 1,
+    PROMO_BISHOP = 2,
+    PROMO_ROOK = 4,
+    PROMO_QUEEN = 8,
+    MOVE_CAPTURE = 0x100000,
+    MOVE_EP = 0x200000,
+    MOVE_PAWN = 0x400000,
+    MOVE_CASTLE = 0x800000,
+};
+
+inline constexpr int move_to(Move m) { return int(m & 0xff); }
+inline constexpr int move_from(Move m) { return int((m >> 8) & 0xff); }
+inline constexpr int move_promo(Move m) { return int((m >> 16) & 0xf); }
+
+// Piece type of the promotion field.
+inline constexpr int promo_type[16] = {0, KNIGHT, BISHOP, 0, ROOK, 0, 0, 0, QUEEN, 0, 0, 0, 0, 0, 0, 0};
+
+struct MoveEntry {
+    Move move;
+    int32_t score;
+};
+
+// ---- Board and piece lists ------------------------------------------------
+
+// Both arrays cover indices -64..191; index s lives at entry 64 + s.
+extern uint8_t board_area[256];
+inline constexpr uint8_t* board = board_area + 64;
+
+struct Link {
+    uint8_t next;
+    uint8_t prev;
+};
+extern Link link_area[256];
+inline constexpr Link* piece_links = link_area + 64;
+
+// Position state.
+extern int castle;
+extern int side;
+extern int xside;
+extern int enpassant;
+extern int fifty;
+extern int ply;
+extern uint64_t hash_key;
+
+void clear_board();
+
+inline void link_insert(int code, int s) {
+    const int h = LIST_HEAD + code;
+    const int f = piece_links[h].next;
+    piece_links[s].prev = uint8_t(h);
+    piece_links[s].next = uint8_t(f);
+    piece_links[f].prev = uint8_t(s);
+    piece_links[h].next = uint8_t(s);
+}
+
+inline void link_remove(int s) {
+    const int p = piece_links[s].prev;
+    const int n = piece_links[s].next;
+    piece_links[p].next = uint8_t(n);
+    piece_links[n].prev = uint8_t(p);
+    piece_links[s].next = 0;
+    piece_links[s].prev = 0;
+}
+
+inline void link_relocate(int f, int t) {
+    piece_links[t] = piece_links[f];
+    const int n = piece_links[t].next;
+    const int p = piece_links[t].prev;
+    piece_links[n].prev = uint8_t(t);
+    piece_links[p].next = uint8_t(t);
+    piece_links[f].next = 0;
+    piece_links[f].prev = 0;
+}
+
+// First square of the list of a piece code (>= LIST_END when empty).
+inline int list_first(int code) { return piece_links[LIST_HEAD + code].next; }
+inline int king_square(int colour) { return list_first(colour * 8 + KING); }
+
+// Iterate a piece list: for (int s = list_first(c); s < LIST_END; s = piece_links[s].next)
+
+// ---- Zobrist keys -------------------------------------------------------------
+
+extern const uint64_t piece_keys[15][128];
+extern const uint64_t castle_keys[16];
+inline constexpr uint64_t side_key = 0x2c09389704482d4fULL;
+
+// Key of the current position from scratch.
+uint64_t compute_key();
+
+// ---- Ply stack, move buffer, game history -------------------------------------
+
+inline constexpr int PLY_STACK_SIZE = 60;
+inline constexpr int MOVES_PER_PLY = 512;  // more than any position with 16 pieces a side has
+inline constexpr int MOVE_BUFFER_SIZE = PLY_STACK_SIZE * MOVES_PER_PLY;
+inline constexpr int HISTORY_SIZE = 2048;
+// Moves entered from outside stop this far from the end of the history, so
+// that a search from the last position still has room for its whole line.
+inline constexpr int HISTORY_RESERVE = 64;
+
+struct PlyRecord {
+    int32_t material;
+    int32_t extension;
+    int32_t piece_count[5][2];  // [kind pawn..queen][colour]
+    int32_t pieces[2];          // knights + bishops + rooks + queens
+    Move killer1;
+    Move killer2;
+    Move mate_killer;
+    int32_t list_begin;  // index into move_buffer
+    int32_t pick_last;   // index into move_buffer; below list_begin when exhausted
+    int32_t saved_enpassant;
+    int32_t saved_castle;
+    int32_t saved_fifty;
+    int32_t captured;
+    uint64_t saved_hash_key;
+};
+
+struct HistoryEntry {
+    Move move;
+    uint64_t key;
+};
+
+extern int search_ply;
+// One spare record past the last ply so that a generator run at the last ply
+// has a place for the end of its list.
+extern PlyRecord ply_stack[PLY_STACK_SIZE + 1];
+extern MoveEntry move_buffer[MOVE_BUFFER_SIZE];
+extern HistoryEntry game_history[HISTORY_SIZE];
+
+// Entries of the list of the current ply: [list_begin of this ply, list_begin of the next).
+inline int list_start() { return ply_stack[search_ply].list_begin; }
+inline int list_end() { return ply_stack[search_ply + 1].list_begin; }
+
+// ---- FEN set-up -------------------------------------------------------------------
+
+inline constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 2";
+
+// Sets up the position of a FEN text; 0 on success, -1 after "FEN error ".
+int set_board(const char* fen);
+
+// ---- Make and unmake ------------------------------------------------------------
+
+int make_move(Move move);
+int unmake_move(Move move);
+
+// Sum of piece_value over the non-king pieces on the board.
+int32_t board_material();
+
+// Piece lists agree with the board and hash_key with a key from scratch.
+bool board_consistent();
+
+}  // namespace vossik

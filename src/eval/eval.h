@@ -1,0 +1,135 @@
+// Static evaluation: constant tables, attack maps, pawn structure, king
+// safety and the exchange tables.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "board/board.h"
+
+namespace vossik {
+
+// ---- Shared constant tables ---------------------------------------------------
+
+// Centipawns by piece code; EMPTY (16) reads 0.
+inline constexpr int32_t piece_value[17] = {0, 100, 330, 330, 530, 1050, 10000, 0,
+                                            0, 100, 330, 330, 530, 1050, 10000, 0, 0};
+
+inline constexpr int32_t OPENING_MATERIAL = 8460;
+inline constexpr int32_t ENDGAME_MATERIAL = 2730;
+
+// Rank index of a square seen from each colour; 0 off the board.
+inline constexpr std::array<std::array<int32_t, 128>, 2> relative_rank = [] {
+    std::array<std::array<int32_t, 128>, 2> t{};
+    for (int s = 0; s < 128; ++s)
+        if (on_board(s)) {
+            t[WHITE][s] = rank_of(s);
+            t[BLACK][s] = 7 - rank_of(s);
+        }
+    return t;
+}();
+
+// King-move distance by the absolute difference of two squares (built at start-up).
+extern uint8_t distance[120];
+void init_distance();
+
+// Piece-square tables [colour][square] (black mirrors white, with the
+// exceptions noted where they are defined).
+extern const int32_t pawn_mg_normal[2][128];
+extern const int32_t pawn_mg_storm_queenside[2][128];
+extern const int32_t pawn_mg_storm_kingside[2][128];
+extern const int32_t pawn_eg_pst[2][128];
+extern const int32_t knight_pst[2][128];
+extern const int32_t knight_outpost[2][128];
+extern const int32_t bishop_pst[2][128];
+extern const int32_t rook_pst[2][128];
+extern const int32_t queen_pst[2][128];
+extern const int32_t king_mg_pst[2][128];
+extern const int32_t king_eg_pst[2][128];
+extern const int32_t king_zone_base[2][128];
+
+inline constexpr int32_t bishop_mobility[15] = {-15, -5, 0, 5, 10, 15, 20, 24, 28, 32, 36, 38, 40, 42, 0};
+inline constexpr int32_t rook_mobility[15] = {-15, -5, -2, 0, 3, 6, 9, 12, 15, 18, 20, 22, 24, 25, 26};
+
+// Shelter value by the code on a square in front of the king (GUARD reads 0).
+inline constexpr std::array<std::array<int32_t, GUARD + 1>, 2> king_shield = [] {
+    std::array<std::array<int32_t, GUARD + 1>, 2> t{};
+    t[WHITE][WHITE_PAWN] = 18;
+    t[WHITE][WHITE_KNIGHT] = 2;
+    t[WHITE][WHITE_BISHOP] = 6;
+    t[BLACK][BLACK_PAWN] = 18;
+    t[BLACK][BLACK_KNIGHT] = 2;
+    t[BLACK][BLACK_BISHOP] = 6;
+    return t;
+}();
+
+// King danger by the set of attacker kinds near the king: bit 0 pawn,
+// 1 knight or bishop, 2 rook, 3 queen, 4 king.
+inline constexpr int8_t king_attack_kinds[32] = {
+    0, 0, 0, 0,  // none
+    0, 0, 1, 1,  // rook
+    0, 1, 2, 2,  // queen
+    2, 3, 3, 3,  // queen, rook
+    0, 0, 0, 0,  // king
+    1, 1, 2, 2,  // king, rook
+    2, 3, 3, 3,  // king, queen
+    3, 3, 3, 3,  // king, queen, rook
+};
+
+inline constexpr int32_t development_penalty[6] = {0, 10, 21, 41, 65, 100};
+
+// By colour and absolute rank index.
+inline constexpr int32_t passed_pawn_bonus[2][8] = {{0, 5, 10, 20, 35, 55, 90, 0},
+                                                    {0, 90, 55, 35, 20, 10, 5, 0}};
+
+// ---- Exchange tables -----------------------------------------------------------
+
+// Pawn units by piece code; EMPTY (16) reads 0.
+inline constexpr int32_t piece_units[17] = {0, 1, 3, 3, 5, 10, 100, 0, 0, 1, 3, 3, 5, 10, 100, 0, 0};
+// Attack-map kind bit by piece type.
+inline constexpr int32_t kind_bit[8] = {0, 8, 16, 16, 32, 64, 128, 0};
+
+extern const uint8_t lowest_attacker_value[256];
+extern const uint8_t remaining_attackers[256];
+// [target type - 1][attacker byte][defender byte]: pawn units the attacker wins.
+extern uint8_t exchange_table[6][256][256];
+
+int swap_off(int att, int def, int value);
+void init_exchange_table();
+int capture_gain(int from, int to);
+int hung_value(int colour);
+
+// ---- Attack maps and evaluation ---------------------------------------------------
+
+// Per ply and colour a map laid out like the board: index s at byte 64 + s.
+// Count of attackers in bits 0-2, kind bits 8 pawn, 16 knight or bishop,
+// 32 rook, 64 queen, 128 king.
+extern uint8_t attack_maps[PLY_STACK_SIZE][2][256];
+// The maps of the ply evaluated last.
+extern uint8_t* attack_map[2];
+
+inline uint8_t* ply_map(int p, int colour) { return attack_maps[p][colour] + 64; }
+
+// Records one attack of a kind; the count stops at 7.
+inline void record_attack(uint8_t* map, int s, int kind) {
+    const unsigned b = map[s];
+    map[s] = uint8_t((b | unsigned(kind)) + ((b & 7) != 7));
+}
+
+extern int32_t mg_score[2];
+extern int32_t eg_score[2];
+extern int32_t piece_score;
+extern int16_t pawn_file_count[2][10];
+extern int16_t rear_pawn_rank[2][10];
+
+// Score of the position for the side to move; builds this ply's maps.
+int evaluate();
+
+// Second pawn pass: doubled, unsupported and passed pawns.
+void score_pawn_structure();
+int passed_pawn_score(int colour, int square, int rank);
+
+// Shelter, king danger, development and trapped rooks (middlegame only).
+void score_king_safety();
+
+}  // namespace vossik

@@ -1,0 +1,9 @@
+#include "shell/shell.h"
+
+int main() {
+    vossik::startup();
+    for (;;) {
+        vossik::read_line();
+        vossik::handle_command();
+    }
+}

@@ -1,0 +1,89 @@
+// Engine shell: start-up, the command loop, UCI and console commands, the
+// go command with its time allocation, input polling during a search, and
+// the small platform layer (clock, input, process end) they stand on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vossik {
+
+inline constexpr const char* ENGINE_NAME = "Vossik";
+inline constexpr const char* ENGINE_VERSION = "0.5.1";
+
+// ---- Platform layer -----------------------------------------------------------------
+
+// Milliseconds on a monotonic clock, starting at 10000 at start-up.
+uint32_t clock_ms();
+// Standard input has data now (zero-timeout select), or the input hook says so.
+bool input_readable();
+// The input buffer already holds a complete line.
+bool input_line_buffered();
+// Ends the process (through the exit hook when one is set).
+[[noreturn]] void end_process(int status);
+
+// Test hooks: a replacement clock, input source and readiness test, and an
+// exit that need not end the process (it must not return).
+extern uint32_t (*clock_hook)();
+extern long (*input_hook)(char* buf, size_t capacity);  // bytes read; 0 at end of input
+extern bool (*readable_hook)();
+extern void (*exit_hook)(int status);
+// Drops whatever input is buffered.
+void reset_input();
+
+// ---- Command loop -----------------------------------------------------------------
+
+inline constexpr int INPUT_SIZE = 4096;
+inline constexpr int WORD_SIZE = 128;
+
+extern char input_line[INPUT_SIZE];
+extern int uci_mode;
+extern int max_depth;
+
+// Start-up up to, not including, the command loop.
+void startup();
+// One line of input into input_line; ends the process at end of input.
+void read_line();
+// Executes the line in input_line.
+void handle_command();
+
+// Moves that `undo` can still take back; commands that reuse the ply stack reset it.
+extern int undo_count;
+
+// ---- UCI set-up, go, polling -----------------------------------------------------------
+
+extern int go_mode;  // 1 infinite, 2 pondering
+extern uint32_t stop_time;
+extern int32_t time_left;
+extern int32_t moves_to_go;
+extern uint32_t last_info_time;
+
+void cmd_uci();
+void cmd_isready();
+void cmd_setoption();
+void cmd_position();
+void cmd_go();
+void check_input();
+
+// ---- Console commands ----------------------------------------------------------------
+
+void cmd_board();
+void cmd_lists();
+void cmd_eval();
+void cmd_hint();
+void cmd_think();
+void cmd_bench();
+void cmd_attacks();
+void cmd_hung();
+void cmd_moves();
+void cmd_evasions();
+void cmd_captures();
+void cmd_move();
+void cmd_setboard();
+void cmd_undo();
+void cmd_perft();
+
+inline constexpr int BENCH_COUNT = 10;
+extern const char* const bench_positions[BENCH_COUNT];
+
+}  // namespace vossik
