@@ -1,0 +1,216 @@
+// evaluate() on small positions whose scores are worked out by hand, the
+// passed-pawn values, king safety, the material thresholds and the drawish
+// material rule.
+#include <gtest/gtest.h>
+
+#include "eval/eval.h"
+#include "eval_support.h"
+
+namespace vossik {
+namespace {
+
+using evaltest::setup_eval;
+
+constexpr int sq(char file, int rank) { return (rank - 1) * 16 + (file - 'a'); }
+
+struct ScoreCase {
+    const char* fen;
+    int expected;
+};
+
+TEST(EvalScore, HandComputedPositions) {
+    const ScoreCase cases[] = {
+        // Symmetric start, either side to move.
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", 0},
+        // 1.e4: +25 pawn table, +30 bishop mobility, +10 centre, -18 shelter.
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", -47},
+        // King and pawn: passed pawn 28 with king distances, unsupported -14.
+        {"8/5k2/8/3P4/8/8/8/4K3 w - - 0 1", 108},
+        {"8/5k2/8/3P4/8/8/8/4K3 b - - 0 1", -108},
+        // Doubled passed pawns e4/e5, kings a1 and h8:
+        // e5 104-7-14+31, e4 100-7-14+10, kings -20 each.
+        {"7k/8/8/4P3/4P3/8/8/K7 w - - 0 1", 203},
+        // Black pawn d4 beside white e4: both passed.
+        // White e4 100-14+22, black d4 104-14+31.
+        {"4k3/8/8/8/3pP3/8/8/4K3 w - - 0 1", -13},
+        // King danger example (material 2930): blended
+        // mg 11380-11614, eg 11366-11604 -> (200*-234 + 5530*-238)/5730.
+        {"r5k1/8/8/8/7q/8/5PPP/3Q2K1 w - - 0 1", -237},
+    };
+    for (const auto& c : cases) {
+        setup_eval(c.fen);
+        EXPECT_EQ(evaluate(), c.expected) << c.fen;
+    }
+}
+
+TEST(EvalScore, KingDangerExampleScores) {
+    setup_eval("r5k1/8/8/8/7q/8/5PPP/3Q2K1 w - - 0 1");
+    ASSERT_EQ(ply_stack[0].material, 2930);
+    evaluate();
+    // White: pawns 262, pawn structure +26, queen 1050, king 10004,
+    // shelter 54, danger 4 (f2 and h2 each 1+1) -> -16.
+    EXPECT_EQ(mg_score[WHITE], 11380);
+    // Black: rook 568, queen 1051, king 10004, no shelter,
+    // danger 3 (no pawn on f, g, h) -> -9.
+    EXPECT_EQ(mg_score[BLACK], 11614);
+    EXPECT_EQ(eg_score[WHITE], 11366);
+    EXPECT_EQ(eg_score[BLACK], 11604);
+
+    // The king-safety terms alone, run again on the maps evaluate left.
+    mg_score[WHITE] = mg_score[BLACK] = 0;
+    score_king_safety();
+    EXPECT_EQ(mg_score[WHITE], 54 - 16);
+    EXPECT_EQ(mg_score[BLACK], -9);
+}
+
+// King-safety terms alone: shelter, danger, development, centre, trapped rooks.
+TEST(EvalKingSafety, TermsByPosition) {
+    const struct {
+        const char* fen;
+        int material;  // forced above the endgame limit where the board has less
+        int white, black;
+    } cases[] = {
+        // 54 shelter, 5 undeveloped items (100) each.
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", -1, -46, -46},
+        // e2 pawn gone from the shelter (-18), e4 attacks d5 and f5 (+10).
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", -1, -54, -46},
+        // Three pawnless files (9) and the rook shut in on h1 (60).
+        {"4k3/8/8/8/8/8/8/6KR w - - 0 1", 3000, -69, -9},
+        // King h1: zone 1 and the edge file counts: danger 4.
+        {"4k3/8/8/8/8/8/8/6RK w - - 0 1", 3000, -16, -9},
+        {"4k3/8/8/8/8/8/8/R3K2R w - - 0 1", 3000, -9, -9},
+        // A castling right still held is one undeveloped item (10).
+        {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", 3000, -19, -9},
+        {"4k3/8/8/8/8/8/8/R1K5 w - - 0 1", 3000, -69, -9},
+        {"4k3/8/8/8/8/8/8/1R1K4 w - - 0 1", 3000, -69, -9},
+        {"6kr/8/8/8/8/8/8/4K3 w - - 0 1", 3000, -9, -69},
+        {"1rk5/8/8/8/8/8/8/4K3 w - - 0 1", 3000, -9, -69},
+    };
+    for (const auto& c : cases) {
+        setup_eval(c.fen, c.material);
+        evaluate();
+        mg_score[WHITE] = mg_score[BLACK] = 0;
+        score_king_safety();
+        EXPECT_EQ(mg_score[WHITE], c.white) << c.fen;
+        EXPECT_EQ(mg_score[BLACK], c.black) << c.fen;
+    }
+}
+
+TEST(EvalPassedPawn, Values) {
+    const struct {
+        const char* fen;
+        int colour, square, expected;
+    } cases[] = {
+        // Material 100: P 35, enemy king 2 away (+7), own king 4 away (-14).
+        {"8/5k2/8/3P4/8/8/8/4K3 w - - 0 1", WHITE, sq('d', 5), 28},
+        // Above the king-distance limit from here on (three queens).
+        // e7 blocked on e8: 90 / 2.
+        {"4k3/4P3/8/8/8/8/8/QQQ1K3 w - - 0 1", WHITE, sq('e', 7), 45},
+        // e5 defended from d4: 35 + 2 * 35.
+        {"4k3/8/8/4P3/3P4/8/8/QQQ1K3 w - - 0 1", WHITE, sq('e', 5), 105},
+        {"qqq1k3/8/8/3p4/4p3/8/8/4K3 b - - 0 1", BLACK, sq('e', 4), 105},
+        // Rook behind on the file, enemy and own; a pawn in between hides it.
+        {"4k3/8/8/4P3/8/8/8/QQQKr3 w - - 0 1", WHITE, sq('e', 5), 15},
+        {"4k3/8/8/4P3/8/8/8/QQQKR3 w - - 0 1", WHITE, sq('e', 5), 55},
+        {"4k3/8/8/4P3/8/4P3/8/QQQKr3 w - - 0 1", WHITE, sq('e', 5), 35},
+        {"qqqkR3/8/8/8/4p3/8/8/4K3 b - - 0 1", BLACK, sq('e', 4), 35 - 20},
+        // Two pawns on one file: the rear one is blocked, half of 20.
+        {"4k3/8/8/4P3/4P3/8/8/QQQ1K3 w - - 0 1", WHITE, sq('e', 4), 10},
+        {"4k3/8/8/4P3/4P3/8/8/QQQ1K3 w - - 0 1", WHITE, sq('e', 5), 35},
+    };
+    for (const auto& c : cases) {
+        setup_eval(c.fen);
+        evaluate();
+        EXPECT_EQ(passed_pawn_score(c.colour, c.square, rank_of(c.square)), c.expected)
+            << c.fen << " " << evaltest::square_name(c.square);
+    }
+}
+
+// King e1, pawn a2, king e8: mg difference 81, eg difference 83 (84 with
+// the king-distance term, which stops at 2729).
+TEST(EvalMaterialBoundary, BlendAndLimits) {
+    const char* fen = "4k3/8/8/8/8/8/P7/4K3 w - - 0 1";
+    const struct {
+        int material, expected;
+    } cases[] = {
+        {100, 84}, {2729, 84}, {2730, 83}, {2731, 82}, {8460, 81},
+        // Above the opening figure the endgame weight turns negative.
+        {14190, 79},
+    };
+    for (const auto& c : cases) {
+        setup_eval(fen, c.material);
+        EXPECT_EQ(evaluate(), c.expected) << "material " << c.material;
+    }
+    // King safety (three pawnless files: -9 each) joins only above 2730.
+    setup_eval(fen, 2730);
+    evaluate();
+    EXPECT_EQ(mg_score[WHITE], 10076);
+    EXPECT_EQ(mg_score[BLACK], 9995);
+    setup_eval(fen, 2731);
+    evaluate();
+    EXPECT_EQ(mg_score[WHITE], 10067);
+    EXPECT_EQ(mg_score[BLACK], 9986);
+
+    setup_eval("4k3/8/8/8/8/8/P7/4K3 b - - 0 1", 2731);
+    EXPECT_EQ(evaluate(), -82);
+}
+
+TEST(EvalScore, DrawishMaterial) {
+    const struct {
+        const char* fen;
+        bool drawn;
+    } cases[] = {
+        {"7k/8/8/8/8/8/8/KB6 w - - 0 1", true},  {"7k/8/8/8/8/8/8/KN6 w - - 0 1", true},
+        {"6nk/8/8/8/8/8/8/KB6 w - - 0 1", true}, {"6nk/8/8/8/8/8/8/KB6 b - - 0 1", true},
+        {"6bk/8/8/8/8/8/8/KB6 w - - 0 1", true}, {"7k/8/8/8/8/8/8/K7 w - - 0 1", true},
+        {"7k/8/8/8/8/8/8/KR6 w - - 0 1", false}, {"7k/8/8/8/8/8/8/KQ6 w - - 0 1", false},
+        {"7k/8/8/8/8/8/8/KNN5 w - - 0 1", false}, {"7k/8/8/8/8/8/8/KBN5 w - - 0 1", false},
+        {"7k/8/8/8/8/8/P7/KB6 w - - 0 1", false}, {"6nk/8/8/8/8/8/8/KR6 w - - 0 1", false},
+    };
+    for (const auto& c : cases) {
+        setup_eval(c.fen);
+        const int score = evaluate();
+        if (c.drawn)
+            EXPECT_EQ(score, 0) << c.fen;
+        else
+            EXPECT_GT(score, 0) << c.fen;
+    }
+}
+
+TEST(EvalAttackMaps, CountStopsAtSevenKindsStillAdded) {
+    const struct {
+        const char* fen;
+        int byte_d4;
+    } cases[] = {
+        // Two pawns and six knights on d4: count 7, pawn and minor bits.
+        {"7k/8/2N1N3/1N3N2/8/1NP1PN2/8/4K3 w - - 0 1", 8 + 16 + 7},
+        // A queen as ninth attacker adds only its bit.
+        {"7k/8/2N1N3/1N3N2/8/1NP1PN2/8/3QK3 w - - 0 1", 8 + 16 + 64 + 7},
+        // Pawn and knight: 0x1a.
+        {"7k/8/8/8/8/2P5/4N3/4K3 w - - 0 1", 0x1a},
+    };
+    for (const auto& c : cases) {
+        setup_eval(c.fen);
+        evaluate();
+        ASSERT_EQ(attack_map[WHITE], ply_map(0, WHITE));
+        ASSERT_EQ(attack_map[BLACK], ply_map(0, BLACK));
+        EXPECT_EQ(attack_map[WHITE][sq('d', 4)], c.byte_d4) << c.fen;
+        const auto white = evaltest::recount_attacks(WHITE);
+        for (int s = 0; s < 128; ++s) {
+            if (!on_board(s)) continue;
+            EXPECT_EQ(attack_map[WHITE][s], white[s]) << c.fen << " " << evaltest::square_name(s);
+        }
+    }
+}
+
+TEST(EvalAttackMaps, BishopRayFromCorner) {
+    setup_eval("7k/8/8/8/8/8/8/B3K3 w - - 0 1");
+    evaluate();
+    for (int s = sq('b', 2); s <= H8; s += 17) EXPECT_EQ(attack_map[WHITE][s], 16 + 1) << evaltest::square_name(s);
+    // The h8 king stops the ray; the black king defends nothing of White's.
+    EXPECT_EQ(attack_map[BLACK][sq('g', 7)], 128 + 1);
+}
+
+}  // namespace
+}  // namespace vossik
