@@ -3,6 +3,7 @@
 // FEN set-up and make/unmake.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace vossik {
@@ -125,8 +126,8 @@ inline int king_square(int colour) { return list_first(colour * 8 + KING); }
 
 // ---- Zobrist keys -------------------------------------------------------------
 
-extern const uint64_t piece_keys[15][128];
-extern const uint64_t castle_keys[16];
+extern const std::array<std::array<uint64_t, 128>, 15> piece_keys;
+extern const std::array<uint64_t, 16> castle_keys;
 inline constexpr uint64_t side_key = 0x2c09389704482d4fULL;
 
 // Key of the current position from scratch.

@@ -35,18 +35,19 @@ void init_distance();
 
 // Piece-square tables [colour][square] (black mirrors white, with the
 // exceptions noted where they are defined).
-extern const int32_t pawn_mg_normal[2][128];
-extern const int32_t pawn_mg_storm_queenside[2][128];
-extern const int32_t pawn_mg_storm_kingside[2][128];
-extern const int32_t pawn_eg_pst[2][128];
-extern const int32_t knight_pst[2][128];
-extern const int32_t knight_outpost[2][128];
-extern const int32_t bishop_pst[2][128];
-extern const int32_t rook_pst[2][128];
-extern const int32_t queen_pst[2][128];
-extern const int32_t king_mg_pst[2][128];
-extern const int32_t king_eg_pst[2][128];
-extern const int32_t king_zone_base[2][128];
+using SquareTable = std::array<std::array<int32_t, 128>, 2>;
+extern const SquareTable pawn_mg_normal;
+extern const SquareTable pawn_mg_storm_queenside;
+extern const SquareTable pawn_mg_storm_kingside;
+extern const SquareTable pawn_eg_pst;
+extern const SquareTable knight_pst;
+extern const SquareTable knight_outpost;
+extern const SquareTable bishop_pst;
+extern const SquareTable rook_pst;
+extern const SquareTable queen_pst;
+extern const SquareTable king_mg_pst;
+extern const SquareTable king_eg_pst;
+extern const SquareTable king_zone_base;
 
 inline constexpr int32_t bishop_mobility[15] = {-15, -5, 0, 5, 10, 15, 20, 24, 28, 32, 36, 38, 40, 42, 0};
 inline constexpr int32_t rook_mobility[15] = {-15, -5, -2, 0, 3, 6, 9, 12, 15, 18, 20, 22, 24, 25, 26};
@@ -89,8 +90,8 @@ inline constexpr int32_t piece_units[17] = {0, 1, 3, 3, 5, 10, 100, 0, 0, 1, 3, 
 // Attack-map kind bit by piece type.
 inline constexpr int32_t kind_bit[8] = {0, 8, 16, 16, 32, 64, 128, 0};
 
-extern const uint8_t lowest_attacker_value[256];
-extern const uint8_t remaining_attackers[256];
+extern const std::array<uint8_t, 256> lowest_attacker_value;
+extern const std::array<uint8_t, 256> remaining_attackers;
 // [target type - 1][attacker byte][defender byte]: pawn units the attacker wins.
 extern uint8_t exchange_table[6][256][256];
 

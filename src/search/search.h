@@ -21,7 +21,8 @@ extern int32_t root_best;
 extern int32_t root_moves;
 
 // Statistics counters; `check` counts from program start.
-extern int32_t check, prom, p7, single, mt, kt, simple, iid_cnt;
+// Kept as unsigned so that they wrap; printed as signed 32-bit numbers.
+extern uint32_t check, prom, p7, single, mt, kt, simple, iid_cnt;
 
 void init_search();
 void iterate();

@@ -47,6 +47,24 @@ void read_line();
 // Executes the line in input_line.
 void handle_command();
 
+// White space of the command parsers: blank, tab, newline, vertical tab,
+// form feed, carriage return.
+inline bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline const char* skip_space(const char* p) {
+    while (is_space(*p)) ++p;
+    return p;
+}
+// Splits `text` in place: its first word (cut to WORD_SIZE - 1 characters)
+// goes to `word`, and the rest after its white space replaces the text;
+// when nothing follows the word the text stays as it was.
+void split_first_word(char* text, char (&word)[WORD_SIZE]);
+// The line is the word `name` (any case), alone or followed by white space.
+bool line_is(const char* line, const char* name);
+// Playing one more move from outside leaves room on the ply stack and in the history.
+bool room_for_move();
+// Prints the line for commands refused on a position that cannot be played.
+bool refuse_unplayable();
+
 // Moves that `undo` can still take back; commands that reuse the ply stack reset it.
 extern int undo_count;
 

@@ -1,0 +1,182 @@
+#include <array>
+#include <cassert>
+
+#include "board/board.h"
+#include "eval/eval.h"
+
+namespace vossik {
+
+namespace {
+
+// Rook squares of a castling move, by the king's destination.
+struct CastleRook {
+    int from, to, code;
+};
+
+inline CastleRook castle_rook(int to) {
+    switch (to) {
+        case G1: return {H1, F1, WHITE_ROOK};
+        case C1: return {A1, D1, WHITE_ROOK};
+        case G8: return {H8, F8, BLACK_ROOK};
+        default: return {A8, D8, BLACK_ROOK};
+    }
+}
+
+// Rights that survive a move to a square (a corner loses its rook's right)
+// and from a square (the king's square loses both).
+constexpr auto castle_keep_to = [] {
+    std::array<uint8_t, 128> t{};
+    for (auto& v : t) v = 15;
+    t[A1] = uint8_t(~CASTLE_WQ & 15);
+    t[H1] = uint8_t(~CASTLE_WK & 15);
+    t[A8] = uint8_t(~CASTLE_BQ & 15);
+    t[H8] = uint8_t(~CASTLE_BK & 15);
+    return t;
+}();
+
+constexpr auto castle_keep_from = [] {
+    std::array<uint8_t, 128> t = castle_keep_to;
+    t[E1] = uint8_t(~(CASTLE_WK | CASTLE_WQ) & 15);
+    t[E8] = uint8_t(~(CASTLE_BK | CASTLE_BQ) & 15);
+    return t;
+}();
+
+}  // namespace
+
+int32_t board_material() {
+    int32_t sum = 0;
+    for (int code = 1; code < 15; ++code) {
+        if ((code & 7) == KING) continue;
+        for (int s = list_first(code); s < LIST_END; s = piece_links[s].next) sum += piece_value[code];
+    }
+    return sum;
+}
+
+int make_move(Move move) {
+    const int from = move_from(move);
+    const int to = move_to(move);
+    PlyRecord& r = ply_stack[search_ply];
+    PlyRecord& n = ply_stack[search_ply + 1];
+#ifndef NDEBUG
+    const int32_t material_before = board_material();
+#endif
+
+    r.saved_enpassant = enpassant;
+    r.saved_castle = castle;
+    r.saved_fifty = fifty;
+    r.saved_hash_key = hash_key;
+    r.captured = board[to];
+    n.material = r.material;
+
+    enpassant = NO_SQUARE;
+    ++search_ply;
+    fifty = (move & (MOVE_CAPTURE | MOVE_PAWN)) ? 0 : fifty + 1;
+
+    const int piece = board[from];
+    uint64_t key = hash_key ^ side_key ^ piece_keys[piece][from];
+
+    if (move & MOVE_CAPTURE) {
+        if (move & MOVE_EP) {
+            const int c = side == WHITE ? to - 16 : to + 16;
+            link_remove(c);
+            r.captured = side == WHITE ? BLACK_PAWN : WHITE_PAWN;
+            board[c] = EMPTY;
+            key ^= piece_keys[r.captured][c];
+        } else {
+            link_remove(to);
+            key ^= piece_keys[r.captured][to];
+        }
+        n.material -= piece_value[r.captured];
+    }
+
+    if (const int promo = move_promo(move)) {
+        const int np = side * 8 + promo_type[promo];
+        board[to] = uint8_t(np);
+        link_remove(from);
+        link_insert(np, to);
+        key ^= piece_keys[np][to];
+        n.material += piece_value[np] - piece_value[WHITE_PAWN];
+    } else {
+        board[to] = uint8_t(piece);
+        link_relocate(from, to);
+        key ^= piece_keys[piece][to];
+    }
+    board[from] = EMPTY;
+
+    if (move & MOVE_CASTLE) {
+        const CastleRook rook = castle_rook(to);
+        board[rook.from] = EMPTY;
+        board[rook.to] = uint8_t(rook.code);
+        link_relocate(rook.from, rook.to);
+        key ^= piece_keys[rook.code][rook.from] ^ piece_keys[rook.code][rook.to];
+    }
+
+    if (piece == WHITE_PAWN && to == from + 32) enpassant = from + 16;
+    else if (piece == BLACK_PAWN && to == from - 32) enpassant = from - 16;
+
+    if (castle) {
+        castle &= castle_keep_from[from] & castle_keep_to[to];
+        if (castle != r.saved_castle) key ^= castle_keys[r.saved_castle] ^ castle_keys[castle];
+    }
+    hash_key = key;
+
+    side ^= 1;
+    xside ^= 1;
+    ++ply;
+    game_history[ply] = HistoryEntry{move, hash_key};
+
+    assert(board_consistent());
+    assert(n.material - r.material == board_material() - material_before);
+    return 0;
+}
+
+int unmake_move(Move move) {
+    const int from = move_from(move);
+    const int to = move_to(move);
+
+    --search_ply;
+    side ^= 1;
+    xside ^= 1;
+    --ply;
+    const PlyRecord& r = ply_stack[search_ply];
+    enpassant = r.saved_enpassant;
+    castle = r.saved_castle;
+    fifty = r.saved_fifty;
+    hash_key = r.saved_hash_key;
+
+    const int q = board[to];
+    board[to] = EMPTY;
+    if (move_promo(move)) {
+        link_remove(to);
+        link_insert(side * 8 + PAWN, from);
+        board[from] = uint8_t(side * 8 + PAWN);
+    } else {
+        link_relocate(to, from);
+        board[from] = uint8_t(q);
+    }
+
+    if (move & MOVE_CAPTURE) {
+        if (!(move & MOVE_EP)) {
+            board[to] = uint8_t(r.captured);
+            link_insert(r.captured, to);
+        } else if (rank_of(to) == 5) {
+            link_insert(BLACK_PAWN, to - 16);
+            board[to - 16] = BLACK_PAWN;
+        } else {
+            link_insert(WHITE_PAWN, to + 16);
+            board[to + 16] = WHITE_PAWN;
+        }
+    }
+
+    if (move & MOVE_CASTLE) {
+        const CastleRook rook = castle_rook(to);
+        board[rook.to] = EMPTY;
+        board[rook.from] = uint8_t(rook.code);
+        link_relocate(rook.to, rook.from);
+    }
+
+    assert(board_consistent());
+    return 0;
+}
+
+}  // namespace vossik

@@ -1,0 +1,10 @@
+#include "board/board.h"
+
+namespace vossik {
+
+int search_ply = 0;
+PlyRecord ply_stack[PLY_STACK_SIZE + 1];
+MoveEntry move_buffer[MOVE_BUFFER_SIZE];
+HistoryEntry game_history[HISTORY_SIZE];
+
+}  // namespace vossik

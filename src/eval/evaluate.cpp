@@ -1,0 +1,161 @@
+#include <cstring>
+
+#include "eval/eval.h"
+
+namespace vossik {
+
+uint8_t attack_maps[PLY_STACK_SIZE][2][256];
+uint8_t* attack_map[2] = {attack_maps[0][WHITE] + 64, attack_maps[0][BLACK] + 64};
+
+int32_t mg_score[2];
+int32_t eg_score[2];
+int32_t piece_score;
+int16_t pawn_file_count[2][10];
+int16_t rear_pawn_rank[2][10];
+
+namespace {
+
+// Walks one ray from s, recording attacks up to and including the first
+// non-empty square; returns the number of empty squares passed over.
+inline int walk_ray(uint8_t* map, int s, int dir, int kind) {
+    int count = 0;
+    int t = s + dir;
+    for (; board[t] == EMPTY; t += dir, ++count) record_attack(map, t, kind);
+    record_attack(map, t, kind);
+    return count;
+}
+
+inline void record_steps(uint8_t* map, int s, const int* steps, int kind) {
+    for (int i = 0; i < 8; ++i) record_attack(map, s + steps[i], kind);
+}
+
+constexpr int knight_offsets[8] = {14, 31, 33, 18, -14, -31, -33, -18};
+constexpr int king_offsets[8] = {-1, 1, 16, -16, 15, 17, -15, -17};
+constexpr int bishop_rays[4] = {15, 17, -15, -17};
+constexpr int rook_rays[4] = {-1, 1, 16, -16};
+constexpr int queen_rays[8] = {-1, 1, 16, -16, 15, 17, -15, -17};
+
+enum : int { KIND_PAWN = 8, KIND_MINOR = 16, KIND_ROOK = 32, KIND_QUEEN = 64, KIND_KING = 128 };
+
+void score_pieces(int c, PlyRecord& rec) {
+    uint8_t* const map = attack_map[c];
+    const int enemy = c ^ 1;
+    const int base = c * 8;
+    const int enemy_king = king_square(enemy);
+    piece_score = 0;
+
+    for (int s = list_first(base + KNIGHT); s < LIST_END; s = piece_links[s].next) {
+        piece_score += 330 + knight_pst[c][s];
+        ++rec.piece_count[1][c];
+        if (map[s] & KIND_PAWN) piece_score += knight_outpost[c][s];
+        record_steps(map, s, knight_offsets, KIND_MINOR);
+    }
+    for (int s = list_first(base + BISHOP); s < LIST_END; s = piece_links[s].next) {
+        piece_score += 330 + bishop_pst[c][s];
+        ++rec.piece_count[2][c];
+        int count = 0;
+        for (int dir : bishop_rays) count += walk_ray(map, s, dir, KIND_MINOR);
+        piece_score += bishop_mobility[count];
+    }
+    for (int s = list_first(base + ROOK); s < LIST_END; s = piece_links[s].next) {
+        piece_score += 530 + rook_pst[c][s];
+        ++rec.piece_count[3][c];
+        if (relative_rank[c][s] == 6) eg_score[c] += relative_rank[c][enemy_king] == 7 ? 30 : 10;
+        const int file = file_of(s) + 1;
+        if (pawn_file_count[c][file] == 0) {
+            piece_score += 5;
+            if (pawn_file_count[enemy][file] == 0) piece_score += 10;
+        }
+        int count = 0;
+        for (int dir : rook_rays) count += walk_ray(map, s, dir, KIND_ROOK);
+        piece_score += rook_mobility[count];
+    }
+    for (int s = list_first(base + QUEEN); s < LIST_END; s = piece_links[s].next) {
+        piece_score += 1050 + queen_pst[c][s];
+        ++rec.piece_count[4][c];
+        for (int dir : queen_rays) walk_ray(map, s, dir, KIND_QUEEN);
+    }
+    const int k = king_square(c);
+    mg_score[c] += 10000 + king_mg_pst[c][k];
+    eg_score[c] += 10000 + king_eg_pst[c][k];
+    record_steps(map, k, king_offsets, KIND_KING);
+
+    if (rec.piece_count[2][c] >= 2) piece_score += 64 - 4 * (rec.piece_count[0][WHITE] + rec.piece_count[0][BLACK]);
+    mg_score[c] += piece_score;
+    eg_score[c] += piece_score;
+}
+
+}  // namespace
+
+int evaluate() {
+    PlyRecord& rec = ply_stack[search_ply];
+    attack_map[WHITE] = ply_map(search_ply, WHITE);
+    attack_map[BLACK] = ply_map(search_ply, BLACK);
+    std::memset(attack_map[WHITE], 0, 128);
+    std::memset(attack_map[BLACK], 0, 128);
+    for (int f = 0; f < 10; ++f) {
+        pawn_file_count[WHITE][f] = 0;
+        pawn_file_count[BLACK][f] = 0;
+        rear_pawn_rank[WHITE][f] = 6;
+        rear_pawn_rank[BLACK][f] = 1;
+    }
+    std::memset(rec.piece_count, 0, sizeof rec.piece_count);
+    mg_score[WHITE] = mg_score[BLACK] = 0;
+    eg_score[WHITE] = eg_score[BLACK] = 0;
+
+    // Pawn tables by where the kings stand.
+    const int wf = file_of(king_square(WHITE));
+    const int bf = file_of(king_square(BLACK));
+    const SquareTable* pawn_mg[2] = {&pawn_mg_normal, &pawn_mg_normal};
+    if (bf <= 3 && wf >= 5) {
+        pawn_mg[WHITE] = &pawn_mg_storm_queenside;
+        pawn_mg[BLACK] = &pawn_mg_storm_kingside;
+    } else if (bf >= 5 && wf <= 3) {
+        pawn_mg[WHITE] = &pawn_mg_storm_kingside;
+        pawn_mg[BLACK] = &pawn_mg_storm_queenside;
+    }
+
+    // First pawn pass: material, placement, file bookkeeping, pawn attacks.
+    for (int c = WHITE; c <= BLACK; ++c) {
+        uint8_t* const map = attack_map[c];
+        const int* table = (*pawn_mg[c])[c].data();
+        const int left = c == WHITE ? 15 : -17;
+        const int right = c == WHITE ? 17 : -15;
+        for (int s = list_first(c * 8 + PAWN); s < LIST_END; s = piece_links[s].next) {
+            mg_score[c] += 90 + table[s];
+            eg_score[c] += 100 + pawn_eg_pst[c][s];
+            ++rec.piece_count[0][c];
+            const int file = file_of(s) + 1;
+            const int16_t r = int16_t(rank_of(s));
+            ++pawn_file_count[c][file];
+            if (c == WHITE ? r < rear_pawn_rank[c][file] : r > rear_pawn_rank[c][file]) rear_pawn_rank[c][file] = r;
+            record_attack(map, s + left, 8);
+            record_attack(map, s + right, 8);
+        }
+    }
+
+    score_pawn_structure();
+    score_pieces(WHITE, rec);
+    score_pieces(BLACK, rec);
+
+    for (int c = WHITE; c <= BLACK; ++c)
+        rec.pieces[c] = rec.piece_count[1][c] + rec.piece_count[2][c] + rec.piece_count[3][c] + rec.piece_count[4][c];
+
+    const int32_t material = rec.material;
+    if (material > ENDGAME_MATERIAL) score_king_safety();
+
+    int32_t d = eg_score[WHITE] - eg_score[BLACK];
+    if (material > ENDGAME_MATERIAL)
+        d = ((material - ENDGAME_MATERIAL) * (mg_score[WHITE] - mg_score[BLACK]) + (OPENING_MATERIAL - material) * d) /
+            (OPENING_MATERIAL - ENDGAME_MATERIAL);
+
+    // No pawns and at most one minor piece a side: a draw.
+    if (rec.piece_count[0][WHITE] == 0 && rec.piece_count[0][BLACK] == 0 && rec.pieces[WHITE] <= 1 &&
+        rec.pieces[BLACK] <= 1 && rec.piece_count[3][WHITE] + rec.piece_count[4][WHITE] == 0 &&
+        rec.piece_count[3][BLACK] + rec.piece_count[4][BLACK] == 0)
+        d = 0;
+
+    return side == WHITE ? d : -d;
+}
+
+}  // namespace vossik

@@ -1,0 +1,110 @@
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "eval/eval.h"
+
+namespace vossik {
+
+namespace {
+
+constexpr std::array<uint8_t, 256> build_lowest_attacker_value() {
+    std::array<uint8_t, 256> t{};
+    for (int x = 0; x < 256; ++x)
+        t[x] = (x & 8) ? 1 : (x & 16) ? 3 : (x & 32) ? 5 : (x & 64) ? 10 : (x & 128) ? 100 : 10;
+    return t;
+}
+
+// The byte after the cheapest attacker has captured: its kind bit goes when it
+// was the only one of its kind, and the count drops by one.
+constexpr std::array<uint8_t, 256> build_remaining_attackers() {
+    std::array<uint8_t, 256> t{};
+    for (int x = 0; x < 256; ++x) {
+        const int kinds = x >> 3;
+        int y = x;
+        if ((x & 7) <= std::popcount(unsigned(kinds)) && kinds) y &= ~((kinds & -kinds) << 3);
+        y -= 1;
+        t[x] = uint8_t(y < 0 ? 0 : y);
+    }
+    t[255] = 0;
+    return t;
+}
+
+}  // namespace
+
+constinit const std::array<uint8_t, 256> lowest_attacker_value = build_lowest_attacker_value();
+constinit const std::array<uint8_t, 256> remaining_attackers = build_remaining_attackers();
+
+namespace {
+
+constexpr uint8_t UNKNOWN = 255;  // no entry reaches it: the largest is 100
+
+// Table holding the exchanges on a piece worth `value` pawn units.
+int table_of(int value) {
+    switch (value) {
+        case 1: return 0;
+        case 3: return 1;
+        case 5: return 3;
+        case 10: return 4;
+        default: return 5;
+    }
+}
+
+// swap_off with the tables as memory: entry [k][att][def] for target type k + 1.
+int fill(int k, int att, int def) {
+    uint8_t& e = exchange_table[k][att][def];
+    if (e != UNKNOWN) return e;
+    const int value = piece_units[k + 1];
+    int r;
+    if ((att & 7) == 0) r = 0;
+    else if ((def & 7) == 0) r = value;
+    else {
+        const int piece = lowest_attacker_value[att];
+        r = std::max(0, value - fill(table_of(piece), def, remaining_attackers[att]));
+    }
+    e = uint8_t(r);
+    return r;
+}
+
+}  // namespace
+
+uint8_t exchange_table[6][256][256];
+
+int swap_off(int att, int def, int value) {
+    if ((att & 7) == 0) return 0;
+    if ((def & 7) == 0) return value;
+    return std::max(0, value - swap_off(def, remaining_attackers[att], lowest_attacker_value[att]));
+}
+
+void init_exchange_table() {
+    std::memset(exchange_table, UNKNOWN, sizeof exchange_table);
+    for (int k : {0, 1, 3, 4, 5})
+        for (int h = 0; h < 256; ++h)
+            for (int d = 0; d < 256; ++d) fill(k, h, d);
+    std::memcpy(exchange_table[2], exchange_table[1], sizeof exchange_table[1]);
+}
+
+int capture_gain(int from, int to) {
+    const int p = board[from];
+    const int c = p >> 3;
+    const int t = p & 7;
+    const int u = piece_units[board[to]];
+    const unsigned e = attack_map[c ^ 1][to];
+    const unsigned o = attack_map[c][to];
+    if (e == 0 || o == 0) return u;
+    const unsigned own = (o - 1) & ~unsigned(kind_bit[t]) & 0xff;
+    return u - exchange_table[t - 1][e][own];
+}
+
+int hung_value(int colour) {
+    static constexpr int table_by_type[6] = {0, 0, 2, 2, 3, 4};
+    const uint8_t* const enemy = attack_map[colour ^ 1];
+    const uint8_t* const own = attack_map[colour];
+    int sum = 0;
+    for (int type = PAWN; type <= QUEEN; ++type)
+        for (int s = list_first(colour * 8 + type); s < LIST_END; s = piece_links[s].next)
+            sum += exchange_table[table_by_type[type]][enemy[s]][own[s]];
+    return 100 * sum;
+}
+
+}  // namespace vossik

@@ -1,0 +1,82 @@
+#include "eval/eval.h"
+
+namespace vossik {
+
+namespace {
+
+constexpr int neighbours[8] = {-1, 1, 16, -16, 15, 17, -15, -17};
+
+inline int shield(int colour, int s) { return king_shield[colour][board[s]]; }
+
+// Attacks near the king, open files beside it, and the attacker kinds two ranks ahead.
+int king_danger(int c, int k) {
+    const uint8_t* const enemy = attack_map[c ^ 1];
+    int danger = king_zone_base[c][k];
+    unsigned kinds = 0;
+    for (int d : neighbours) {
+        const int t = k + d;
+        if (!on_board(t)) continue;
+        const unsigned a = enemy[t];
+        if (a) {
+            kinds |= a;
+            danger += int(a & 7) + 1;
+        }
+    }
+    const int f = file_of(k);
+    for (int ff = f - 1; ff <= f + 1; ++ff)
+        if (pawn_file_count[c][ff + 1] == 0) ++danger;
+    const int ahead = c == WHITE ? 32 : -32;
+    for (int d = -1; d <= 1; ++d) {
+        const int t = k + ahead + d;
+        if (on_board(t)) kinds |= enemy[t];
+    }
+    return danger + king_attack_kinds[kinds >> 3];
+}
+
+// Knights and bishops still at home, plus one for a castling right kept.
+int undeveloped(int c) {
+    const int back = c == WHITE ? 0 : 112;
+    const int knight = c * 8 + KNIGHT, bishop = c * 8 + BISHOP;
+    int items = 0;
+    for (int f : {1, 6, 2, 5}) {
+        const int code = board[back + f];
+        if (code == knight || code == bishop) ++items;
+    }
+    if (castle & (c == WHITE ? CASTLE_WK | CASTLE_WQ : CASTLE_BK | CASTLE_BQ)) ++items;
+    return items;
+}
+
+int centre_pawn_control(int c) {
+    const int rank = c == WHITE ? 4 : 3;
+    int n = 0;
+    for (int f = 2; f <= 5; ++f)
+        if (attack_map[c][rank * 16 + f] & 8) ++n;
+    return n;
+}
+
+}  // namespace
+
+void score_king_safety() {
+    const int kw = king_square(WHITE);
+    const int kb = king_square(BLACK);
+
+    mg_score[WHITE] += shield(WHITE, kw + 15) + shield(WHITE, kw + 16) + shield(WHITE, kw + 17) +
+                       shield(WHITE, kw + 31) / 2 + shield(WHITE, kw + 32) / 2 + shield(WHITE, kw + 33) / 2;
+    mg_score[BLACK] += shield(BLACK, kb - 16) + shield(BLACK, kb - 15) + shield(BLACK, kb - 17) +
+                       shield(BLACK, kb - 31) / 2 + shield(BLACK, kb - 32) / 2 + shield(BLACK, kb - 33) / 2;
+
+    const int dw = king_danger(WHITE, kw);
+    const int db = king_danger(BLACK, kb);
+    mg_score[WHITE] -= dw * dw;
+    mg_score[BLACK] -= db * db;
+
+    for (int c = WHITE; c <= BLACK; ++c)
+        mg_score[c] += 5 * centre_pawn_control(c) - development_penalty[undeveloped(c)];
+
+    if ((kw == F1 || kw == G1) && (board[H1] == WHITE_ROOK || board[G1] == WHITE_ROOK)) mg_score[WHITE] -= 60;
+    if ((kw == C1 || kw == D1) && (board[A1] == WHITE_ROOK || board[B1] == WHITE_ROOK)) mg_score[WHITE] -= 60;
+    if ((kb == F8 || kb == G8) && (board[H8] == BLACK_ROOK || board[G8] == BLACK_ROOK)) mg_score[BLACK] -= 60;
+    if ((kb == C8 || kb == D8) && (board[A8] == BLACK_ROOK || board[B8] == BLACK_ROOK)) mg_score[BLACK] -= 60;
+}
+
+}  // namespace vossik

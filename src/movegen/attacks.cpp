@@ -1,0 +1,113 @@
+#include "eval/eval.h"
+#include "movegen/movegen.h"
+
+namespace vossik {
+
+Direction direction_area[256];
+
+void init_direction_table() {
+    for (auto& e : direction_area) e = Direction{0, 0};
+    for (int i = 0; knight_steps[i]; ++i) direction_table[knight_steps[i]].flags |= KNIGHT_ATTACK;
+    for (int i = 0; king_steps[i]; ++i) direction_table[king_steps[i]].flags |= KING_ATTACK;
+    direction_table[15].flags |= WPAWN_ATTACK;
+    direction_table[17].flags |= WPAWN_ATTACK;
+    direction_table[-15].flags |= BPAWN_ATTACK;
+    direction_table[-17].flags |= BPAWN_ATTACK;
+    auto rays = [](const int* dirs, int flags) {
+        for (int a = 0; a < 128; ++a) {
+            if (!on_board(a)) continue;
+            for (int i = 0; dirs[i]; ++i)
+                for (int b = a + dirs[i]; on_board(b); b += dirs[i]) {
+                    direction_table[a - b].flags |= uint16_t(flags);
+                    direction_table[a - b].step = int16_t(dirs[i]);
+                }
+        }
+    };
+    rays(bishop_dirs, DIAGONAL | LINE);
+    rays(rook_dirs, ORTHOGONAL | LINE);
+}
+
+namespace {
+
+// A slider of `code` on a square of its list attacks sq along a line of `flag`.
+inline bool slider_attacks(int code, int flag, int sq) {
+    for (int b = list_first(code); b < LIST_END; b = piece_links[b].next) {
+        const Direction d = direction_table[sq - b];
+        if (!(d.flags & flag)) continue;
+        int t = sq + d.step;
+        while (board[t] == EMPTY) t += d.step;
+        if (board[t] == code) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int attacked_by(int colour, int sq) {
+    const int base = colour * 8;
+    for (int n = list_first(base + KNIGHT); n < LIST_END; n = piece_links[n].next)
+        if (direction_table[n - sq].flags == KNIGHT_ATTACK) return 1;
+    if (slider_attacks(base + BISHOP, DIAGONAL, sq)) return 1;
+    if (slider_attacks(base + ROOK, ORTHOGONAL, sq)) return 1;
+    if (slider_attacks(base + QUEEN, LINE, sq)) return 1;
+    if (colour == BLACK) {
+        if (board[sq + 15] == BLACK_PAWN || board[sq + 17] == BLACK_PAWN) return 1;
+    } else {
+        if (board[sq - 15] == WHITE_PAWN || board[sq - 17] == WHITE_PAWN) return 1;
+    }
+    const int k = king_square(colour);
+    if (k < LIST_END) {
+        const int diff = k > sq ? k - sq : sq - k;
+        if (distance[diff] <= 1) return 1;
+    }
+    return 0;
+}
+
+int gives_check(Move move) {
+    const int from = move_from(move);
+    const int to = move_to(move);
+    const int king = king_square(xside);
+    if (king >= LIST_END) return 0;
+    const int promo = move_promo(move);
+    const int piece = promo ? promo_type[promo] : board[from];
+
+    const Direction direct = direction_table[king - to];
+    if (direct.flags & attack_mask[piece]) {
+        const int type = piece & 7;
+        if (type == PAWN || type == KNIGHT || type == KING) return 1;
+        const int step = direction_table[to - king].step;
+        int t = to + step;
+        while (board[t] == EMPTY || t == from) t += step;
+        if (t == king) return 1;
+    }
+
+    const Direction line = direction_table[king - from];
+    if (line.step == direct.step) return 0;
+    int first_of, second_of;
+    if (line.flags & DIAGONAL) {
+        first_of = side * 8 + BISHOP;
+        second_of = side * 8 + QUEEN;
+    } else if (line.flags & ORTHOGONAL) {
+        first_of = side * 8 + ROOK;
+        second_of = side * 8 + QUEEN;
+    } else {
+        return 0;
+    }
+    int t = king + line.step;
+    while (board[t] == EMPTY || t == from) t += line.step;
+    return board[t] == first_of || board[t] == second_of;
+}
+
+bool position_playable() {
+    int count[2] = {0, 0};
+    for (int colour = WHITE; colour <= BLACK; ++colour) {
+        const int k = king_square(colour);
+        if (k >= LIST_END || piece_links[k].next < LIST_END) return false;
+        for (int type = PAWN; type <= KING; ++type)
+            for (int s = list_first(colour * 8 + type); s < LIST_END; s = piece_links[s].next) ++count[colour];
+    }
+    if (count[WHITE] > 16 || count[BLACK] > 16) return false;
+    return !attacked_by(side, king_square(xside));
+}
+
+}  // namespace vossik

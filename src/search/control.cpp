@@ -1,0 +1,116 @@
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "eval/eval.h"
+#include "movegen/movegen.h"
+#include "search/search.h"
+#include "shell/shell.h"
+
+namespace vossik {
+
+int64_t nodes = 0;
+int stop_flag = 0;
+int iter_depth = 0;
+uint32_t start_time = 0;
+int32_t root_best = 0;
+int32_t root_moves = 0;
+uint32_t check = 0, prom = 0, p7 = 0, single = 0, mt = 0, kt = 0, simple = 0, iid_cnt = 0;
+
+void init_search() {
+    search_age = (search_age + 1) & 63;
+    stop_flag = 0;
+    search_ply = 0;
+    nodes = 0;
+    hist = 0;
+    prom = p7 = single = mt = kt = simple = iid_cnt = 0;
+    ply_stack[0].material = board_material();
+    std::memset(pv_table, 0, sizeof pv_table);
+    std::memset(pv_length, 0, sizeof pv_length);
+    std::memset(history, 0, sizeof history);
+    start_time = clock_ms();
+}
+
+int search_root(int depth, int alpha, int beta) {
+    const int p = search_ply;
+    root_best = -INF_SCORE;
+    root_moves = 0;
+    ++nodes;
+    pv_length[p] = p;
+    evaluate();
+    generate_moves();
+    score_moves(pv_table[p][p]);
+
+    while (const Move m = pick_move()) {
+        make_move(m);
+        if (attacked_by(side, king_square(xside))) {
+            unmake_move(m);
+            continue;
+        }
+        ++root_moves;
+        const bool checking = attacked_by(xside, king_square(side));
+        const int d = depth - 4 + (checking ? 4 : 0);
+        int score;
+        if (root_moves == 1) {
+            score = -search(d, -beta, -alpha, 1);
+        } else {
+            score = -search(d, -alpha - 1, -alpha, 1);
+            if (alpha < score && score < beta && !stop_flag) score = -search(d, -beta, -alpha, 1);
+        }
+        unmake_move(m);
+        if (stop_flag) return root_best;
+
+        if (score <= root_best) continue;
+        root_best = score;
+        if (score <= alpha) continue;
+        const Move previous_best = pv_table[p][p];
+        update_pv(p, m);
+        if (iter_depth >= 3 && m != previous_best) print_pv(score);
+        if (score >= beta) return root_best;
+        alpha = score;
+    }
+    return root_best;
+}
+
+void print_statistics() {
+    int32_t ms = int32_t(clock_ms() - start_time);
+    if (ms == 0) ms = 1;
+    std::printf("Time: %d.%03d  Nodes: %" PRId64 "  Nps: %" PRId64 " \n", ms / 1000, ms % 1000, nodes,
+                (nodes / ms) * 1000);
+    std::printf("check %d  prom %d  p7 %d  single %d  mt %d  kt %d simple %d \n", int32_t(check), int32_t(prom),
+                int32_t(p7), int32_t(single), int32_t(mt), int32_t(kt), int32_t(simple));
+    std::printf("max hist: %u  iid_cnt: %d\n", hist, int32_t(iid_cnt));
+}
+
+void iterate() {
+    init_search();
+    int score = 0, prev = 0, alpha = -INF_SCORE, beta = INF_SCORE;
+    for (int i = 1; i <= max_depth; ) {
+        iter_depth = i;
+        score = search_root(4 * i, alpha, beta);
+        if (stop_flag) {
+            if (root_moves <= 1) score = prev;
+            break;
+        }
+        if (score >= beta || score <= alpha) {
+            print_pv(score);
+            const int s = search_root(4 * i, -INF_SCORE, INF_SCORE);
+            if (stop_flag) {
+                if (root_moves >= 2) score = s;
+                break;
+            }
+            score = s;
+        }
+        // One legal reply to a check: nothing to think about.
+        if (i > 3 && root_moves == 1 && attacked_by(xside, king_square(side)) && !(go_mode & 3)) break;
+        if (i > 2) print_pv(score);
+        if (++i > max_depth) break;
+        alpha = score - 100 > -INF_SCORE ? score - 100 : -INF_SCORE;
+        beta = score + 100 < INF_SCORE ? score + 100 : INF_SCORE;
+        prev = score;
+    }
+    print_pv(score);
+    if (!(uci_mode & 1)) print_statistics();
+}
+
+}  // namespace vossik

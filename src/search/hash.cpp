@@ -1,0 +1,72 @@
+#include <cstdio>
+#include <cstdlib>
+
+#include "search/search.h"
+#include "shell/shell.h"
+
+namespace vossik {
+
+HashEntry* hash_table = nullptr;
+int32_t hash_count = 0;
+uint32_t search_age = 0;
+
+namespace {
+
+HashEntry* allocate_table(size_t bytes) {
+    // Zero-filled from the allocator: every entry starts empty.
+    auto* table = static_cast<HashEntry*>(std::calloc(bytes, 1));
+    if (!table) {
+        std::printf("ERROR: Couldn't allocate memory for hash table\n");
+        end_process(1);
+    }
+    return table;
+}
+
+inline HashEntry& entry_of_key() { return hash_table[hash_key % uint64_t(hash_count)]; }
+
+}  // namespace
+
+void alloc_hash() {
+    hash_table = allocate_table(size_t(STARTUP_HASH_COUNT) * sizeof(HashEntry));
+    hash_count = STARTUP_HASH_COUNT;
+}
+
+void resize_hash(int megabytes) {
+    std::free(hash_table);
+    hash_table = nullptr;
+    const size_t bytes = size_t(megabytes) * 1048576;
+    hash_table = allocate_table(bytes);
+    hash_count = int32_t(bytes / sizeof(HashEntry) - 2);
+}
+
+HashProbe probe_hash(int depth, int alpha, int beta) {
+    HashProbe r{false, 0, 0, false};
+    const HashEntry& e = entry_of_key();
+    if (e.key != hash_key) return r;
+    const int raw = e.score;
+    const int bound = int((e.word >> 24) & 3);
+    r.move = e.word & 0xffffff;
+    if (bound == BOUND_UPPER && raw < beta) r.no_null = true;
+    int score = raw;
+    if (raw >= MATE_BOUND) score = raw - search_ply;
+    else if (raw <= -MATE_BOUND) score = raw + search_ply;
+    if (e.depth >= depth && (bound == BOUND_EXACT || (bound == BOUND_LOWER && score >= beta) ||
+                             (bound == BOUND_UPPER && score <= alpha))) {
+        r.cutoff = true;
+        r.score = score;
+    }
+    return r;
+}
+
+void store_hash(int depth, int score, int bound, Move move) {
+    HashEntry& e = entry_of_key();
+    if ((e.word >> 26) == search_age && depth < e.depth) return;
+    if (score >= MATE_BOUND) score += search_ply;
+    else if (score <= -MATE_BOUND) score -= search_ply;
+    e.key = hash_key;
+    e.depth = int16_t(depth);
+    e.score = int16_t(score);  // a 16-bit field: an out-of-range score wraps
+    e.word = (move & 0xffffff) | (uint32_t(bound) << 24) | (search_age << 26);
+}
+
+}  // namespace vossik

@@ -1,0 +1,73 @@
+#include "eval/eval.h"
+#include "search/search.h"
+
+namespace vossik {
+
+uint32_t history[2][128][128];
+uint32_t hist = 0;
+
+void score_moves(Move hash_move) {
+    PlyRecord& r = ply_stack[search_ply];
+    const int end = list_end();
+    const uint32_t divisor = hist + 1;
+    for (int i = r.list_begin; i < end; ++i) {
+        const Move m = move_buffer[i].move;
+        const int from = move_from(m), to = move_to(m);
+        int32_t score;
+        if (m == hash_move) {
+            score = 1000000;
+        } else if (m & MOVE_CAPTURE) {
+            const int32_t v = piece_value[board[to]];
+            const int32_t a = piece_value[board[from]];
+            if (v > a) score = 800000 + v - a;
+            else if (v == a) score = 750000 + v;
+            else score = (capture_gain(from, to) > 0 ? 600000 : 550000) + v - a;
+        } else if (m == r.mate_killer) {
+            score = 900000;
+        } else if (m == r.killer1) {
+            score = 500000;
+        } else if (m == r.killer2) {
+            score = 400000;
+        } else {
+            // Unsigned arithmetic: the product wraps, and the quotient is below 256.
+            score = divisor ? int32_t((history[side][from][to] * 256u) / divisor) : 0;
+        }
+        move_buffer[i].score = score;
+    }
+    r.pick_last = end - 1;
+}
+
+Move pick_move() {
+    PlyRecord& r = ply_stack[search_ply];
+    if (r.pick_last < r.list_begin) return 0;
+    int32_t best = -1;
+    int candidate = -1;
+    for (int i = r.list_begin; i <= r.pick_last; ++i)
+        if (move_buffer[i].score > best) {
+            best = move_buffer[i].score;
+            candidate = i;
+        }
+    if (candidate < 0) return 0;
+    MoveEntry& c = move_buffer[candidate];
+    MoveEntry& l = move_buffer[r.pick_last];
+    const Move picked = c.move;
+    c = l;
+    l = MoveEntry{picked, -1};
+    --r.pick_last;
+    return picked;
+}
+
+void record_cutoff(Move move, int score, int depth) {
+    PlyRecord& r = ply_stack[search_ply];
+    if (score < 32668) {
+        r.killer2 = r.killer1;
+        r.killer1 = move;
+    } else {
+        r.mate_killer = move;
+    }
+    uint32_t& h = history[side][move_from(move)][move_to(move)];
+    h += uint32_t(depth);
+    if (h > hist) hist = h;
+}
+
+}  // namespace vossik

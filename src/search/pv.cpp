@@ -1,0 +1,31 @@
+#include <cinttypes>
+#include <cstdio>
+
+#include "movegen/movegen.h"
+#include "search/search.h"
+#include "shell/shell.h"
+
+namespace vossik {
+
+Move pv_table[PV_SIZE][PV_SIZE];
+int32_t pv_length[PV_SIZE];
+
+void print_pv(int score) {
+    const int32_t ms = int32_t(clock_ms() - start_time);
+    int limit = iter_depth < PV_SIZE ? iter_depth : PV_SIZE;
+    if (uci_mode & 1) {
+        if (score >= -32567 && score <= 32567) {
+            std::printf("info depth %d score cp %d time %d nodes %" PRId64 " pv ", iter_depth, score, ms, nodes);
+        } else {
+            const int mate = score > 0 ? (32768 - score) / 2 : -((32768 + score) / 2);
+            std::printf("info depth %d score mate %d time %d nodes %" PRId64 " pv ", iter_depth, mate, ms, nodes);
+        }
+    } else {
+        std::printf("%3d  %6d    %6d  %8" PRId64 "    ", iter_depth, score, ms, nodes);
+        if (limit > 10) limit = 10;
+    }
+    for (int i = 0; i < limit && pv_table[0][i]; ++i) std::printf("%s ", move_to_text(pv_table[0][i]));
+    std::putchar('\n');
+}
+
+}  // namespace vossik

@@ -1,0 +1,71 @@
+#include "eval/eval.h"
+#include "movegen/movegen.h"
+#include "search/search.h"
+#include "shell/shell.h"
+
+namespace vossik {
+
+namespace {
+
+// Captures by gain of material, losing exchanges dropped; a promotion
+// without capture is searched last.
+void score_captures() {
+    PlyRecord& r = ply_stack[search_ply];
+    const int end = list_end();
+    for (int i = r.list_begin; i < end; ++i) {
+        const Move m = move_buffer[i].move;
+        int32_t score = 0;
+        if (m & MOVE_CAPTURE) {
+            const int from = move_from(m), to = move_to(m);
+            const int32_t v = piece_value[board[to]];
+            const int32_t a = piece_value[board[from]];
+            score = 100000 + v - a;
+            if (a > v && capture_gain(from, to) < 0) score = -1;
+        }
+        move_buffer[i].score = score;
+    }
+    r.pick_last = end - 1;
+}
+
+}  // namespace
+
+int quiesce(int depth, int alpha, int beta) {
+    if ((nodes & 8191) == 0) check_input();
+    if (stop_flag) return 0;
+    ++nodes;
+    pv_length[search_ply] = search_ply;
+    if (search_ply > 50) return evaluate();
+
+    for (int i = ply - fifty; i < ply; ++i)
+        if (game_history[i].key == hash_key) return 0;
+
+    const int stand_pat = evaluate();
+    if (stand_pat >= beta) return stand_pat;
+
+    if (attack_map[xside][king_square(side)]) {
+        generate_evasions();
+        if (list_end() == list_start()) return search_ply - INF_SCORE;
+        score_moves(0);
+    } else {
+        generate_captures();
+        score_captures();
+    }
+    if (stand_pat >= alpha) alpha = stand_pat;
+
+    while (const Move m = pick_move()) {
+        make_move(m);
+        if (attacked_by(side, king_square(xside))) {
+            unmake_move(m);
+            continue;
+        }
+        const int score = -quiesce(depth - 4, -beta, -alpha);
+        unmake_move(m);
+        if (score > alpha) {
+            if (score >= beta) return score;
+            alpha = score;
+        }
+    }
+    return alpha;
+}
+
+}  // namespace vossik

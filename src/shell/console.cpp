@@ -1,0 +1,210 @@
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+
+#include "board/board.h"
+#include "eval/eval.h"
+#include "movegen/movegen.h"
+#include "search/search.h"
+#include "shell/shell.h"
+
+namespace vossik {
+
+const char* const bench_positions[BENCH_COUNT] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "rnbqk1nr/pp4b1/2p1p1B1/3pP2p/3P4/8/PPP2PPP/RNBQK2R b KQkq - 0 8",
+    "r1b1kb1r/1pqppppp/p4n2/1Bp5/3nP3/2N2N2/PPPP1PPP/R1BQR1K1 w kq - 0 7",
+    "rnbqkb1r/ppp2p1p/3p1n2/8/4PpNP/8/PPPP2P1/RNBQKB1R w KQkq - 0 7",
+    "r3k2r/2q1bppp/p1b1pn2/1p2P3/8/P1N2B2/1PP3PP/R1BQ1R1K b kq - 0 14",
+    "1n1b1kr1/r4p1p/pp1q4/2pNN2Q/8/6P1/PPP2PBP/2KR4 w - - 0 19",
+    "3rr1k1/pp2bppp/1qp1n1b1/3n4/2BP4/P4NNP/1P1B1PP1/2RQR1K1 w - - 0 19",
+    "4rbk1/2pb1qpp/p2p1p2/3P4/n1NQNB2/RP1P1P1P/6P1/6K1 b - - 0 26",
+    "2rr2k1/pp2Bnq1/4R1p1/5p1p/B2P1P2/2P5/P5P1/4Q1K1 w - - 0 33",
+    "8/8/8/3K1P2/2p4p/k2p3P/3Br3/1R6 w - - 0 67",
+};
+
+namespace {
+
+constexpr char piece_letters[] = " PNBRQK  pnbrqk";
+
+void print_link_rows(bool next) {
+    for (int row = 0; row < 16; ++row) {
+        std::printf("\n");
+        const int first = LIST_HEAD - 16 * row;
+        for (int n = first; n < first + 16; ++n) std::printf("%3x ", next ? piece_links[n].next : piece_links[n].prev);
+    }
+}
+
+void print_map(const uint8_t* map) {
+    for (int r = 7; r >= 0; --r) {
+        for (int f = 0; f < 8; ++f) std::printf("%02x ", map[r * 16 + f]);
+        std::printf("\n");
+    }
+}
+
+// A console search of the given length.
+void timed_search(uint32_t milliseconds) {
+    undo_count = 0;
+    if (refuse_unplayable()) return;
+    go_mode = 0;
+    start_time = clock_ms();
+    stop_time = clock_ms() + milliseconds;
+    iterate();
+}
+
+}  // namespace
+
+void cmd_board() {
+    std::printf("The Board ...\n");
+    for (int r = 7; r >= 0; --r) {
+        std::printf("\n");
+        for (int f = 0; f < 8; ++f) {
+            const int code = board[r * 16 + f];
+            if (code <= 14) std::printf("%3c ", piece_letters[code]);
+            else std::printf("  . ");
+        }
+    }
+    std::printf("\n");
+    std::printf("Castle: %x\n", castle);
+    std::printf("fifty: %x\n", fifty);
+    std::printf("enpassant: %x\n", enpassant);
+    std::printf("side: %d\n", side);
+    std::printf("total ply: %d\n", ply);
+    std::printf("hash key: %08x%08x \n", uint32_t(hash_key >> 32), uint32_t(hash_key));
+    std::printf("\n\n");
+}
+
+void cmd_lists() {
+    std::printf("Next List ...\n");
+    print_link_rows(true);
+    std::printf("\n");
+    std::printf("Prev List ...\n");
+    print_link_rows(false);
+    std::printf("\n");
+}
+
+void cmd_eval() {
+    undo_count = 0;
+    if (refuse_unplayable()) return;
+    init_search();
+    evaluate();
+}
+
+void cmd_hint() { timed_search(5000); }
+
+void cmd_think() { timed_search(uint32_t(std::strtol(input_line, nullptr, 10)) * 1000u); }
+
+void cmd_bench() {
+    undo_count = 0;
+    int32_t depth_sum = 0;
+    int64_t speed_sum = 0;
+    int score = 0;
+    for (const char* fen : bench_positions) {
+        std::printf("position   %s\n", fen);
+        set_board(fen);
+        stop_time = clock_ms() + 10000;
+        init_search();
+        int d = 1;
+        for (; d <= max_depth; ++d) {
+            iter_depth = d;
+            const int s = search_root(4 * d, -INF_SCORE, INF_SCORE);
+            if (stop_flag) {
+                if (root_moves >= 2) score = s;
+                break;
+            }
+            score = s;
+            if (d > 5) print_pv(score);
+        }
+        print_pv(score);
+        if (!(uci_mode & 1)) print_statistics();
+        depth_sum += d;
+        speed_sum += nodes / 10;
+    }
+    std::printf("Averages: \n");
+    std::printf("  depth: %d.%02d \n", depth_sum / BENCH_COUNT, (100 / BENCH_COUNT) * (depth_sum % BENCH_COUNT));
+    std::printf("  nps: %" PRId64 " \n", speed_sum / BENCH_COUNT);
+}
+
+void cmd_attacks() {
+    if (refuse_unplayable()) return;
+    evaluate();
+    std::printf("white attacks\n");
+    print_map(attack_map[WHITE]);
+    std::printf("\n");
+    std::printf("black attacks\n");
+    print_map(attack_map[BLACK]);
+}
+
+void cmd_hung() {
+    if (refuse_unplayable()) return;
+    evaluate();
+    std::printf("hung value: %d\n", hung_value(side));
+}
+
+void cmd_moves() {
+    if (refuse_unplayable()) return;
+    ply_stack[search_ply].list_begin = 0;
+    generate_moves();
+    for (int i = list_start(); i < list_end(); ++i) {
+        const Move m = move_buffer[i].move;
+        std::printf("%s ", move_to_text(m));
+        if (gives_check(m)) std::printf("+");
+        std::printf("\n");
+    }
+}
+
+void cmd_evasions() {
+    if (refuse_unplayable()) return;
+    undo_count = 0;
+    search_ply = 0;
+    std::printf("generating evasions ... \n");
+    evaluate();
+    generate_evasions();
+    for (int i = list_start(); i < list_end(); ++i) std::printf("%s \n", move_to_text(move_buffer[i].move));
+}
+
+void cmd_captures() {
+    if (refuse_unplayable()) return;
+    ply_stack[search_ply].list_begin = 0;
+    std::printf("generating captures ... \n");
+    evaluate();
+    generate_captures();
+    for (int i = list_start(); i < list_end(); ++i) {
+        const Move m = move_buffer[i].move;
+        std::printf(" %s (%d)\n", move_to_text(m), capture_gain(move_from(m), move_to(m)));
+    }
+}
+
+void cmd_move() {
+    ply_stack[search_ply].list_begin = 0;
+    const Move m = room_for_move() ? parse_move(input_line) : 0;
+    if (!m) {
+        std::printf("illegal move: %s\n", input_line);
+        return;
+    }
+    make_move(m);
+    ++undo_count;
+}
+
+void cmd_setboard() {
+    undo_count = 0;
+    set_board(input_line);
+}
+
+void cmd_undo() {
+    if (undo_count <= 0 || ply <= 0 || search_ply <= 0) {
+        std::printf("no move to take back\n");
+        return;
+    }
+    const Move m = game_history[ply].move;
+    std::printf("unmaking move: 0x%x\n", m);
+    unmake_move(m);
+    --undo_count;
+}
+
+void cmd_perft() {
+    undo_count = 0;
+    perft_command(input_line);
+}
+
+}  // namespace vossik

@@ -1,0 +1,123 @@
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "board/board.h"
+#include "eval/eval.h"
+#include "movegen/movegen.h"
+#include "search/search.h"
+#include "shell/shell.h"
+
+namespace vossik {
+
+int uci_mode = 0;
+int max_depth = 50;
+int undo_count = 0;
+
+void split_first_word(char* text, char (&word)[WORD_SIZE]) {
+    const char* p = skip_space(text);
+    int n = 0;
+    for (; *p && !is_space(*p); ++p)
+        if (n < WORD_SIZE - 1) word[n++] = *p;
+    word[n] = '\0';
+    p = skip_space(p);
+    if (*p) std::memmove(text, p, std::strlen(p) + 1);
+}
+
+bool line_is(const char* line, const char* name) {
+    const size_t n = std::strlen(name);
+    if (strncasecmp(line, name, n) != 0) return false;
+    return *skip_space(line + n) == '\0';
+}
+
+bool room_for_move() { return search_ply + 1 < PLY_STACK_SIZE && ply + 1 < HISTORY_SIZE - HISTORY_RESERVE; }
+
+bool refuse_unplayable() {
+    if (position_playable()) return false;
+    std::printf("illegal position\n");
+    return true;
+}
+
+namespace {
+
+void cmd_quit() {
+    std::printf("Bye\n");
+    end_process(0);
+}
+
+void cmd_nothing() {}
+
+void cmd_test() {}
+
+struct Command {
+    const char* name;
+    void (*handler)();
+};
+
+constexpr Command commands[] = {
+    {"uci", cmd_uci},
+    {"isready", cmd_isready},
+    {"debug", cmd_nothing},
+    {"setoption", cmd_setoption},
+    {"position", cmd_position},
+    {"ucinewgame", cmd_nothing},
+    {"go", cmd_go},
+    {"stop", cmd_nothing},
+    {"ponderhit", cmd_nothing},
+    {"quit", cmd_quit},
+    {"board", cmd_board},
+    {"lists", cmd_lists},
+    {"eval", cmd_eval},
+    {"hint", cmd_hint},
+    {"think", cmd_think},
+    {"bench", cmd_bench},
+    {"perft", cmd_perft},
+    {"attacks", cmd_attacks},
+    {"hung", cmd_hung},
+    {"moves", cmd_moves},
+    {"evasions", cmd_evasions},
+    {"captures", cmd_captures},
+    {"move", cmd_move},
+    {"setboard", cmd_setboard},
+    {"undo", cmd_undo},
+    {"test", cmd_test},
+};
+
+}  // namespace
+
+void startup() {
+    std::setbuf(stdout, nullptr);
+    std::printf("\n\t %s %s \n\n", ENGINE_NAME, ENGINE_VERSION);
+    search_ply = 0;
+    uci_mode = 0;
+    ply_stack[0].list_begin = 0;
+    ply_stack[1].list_begin = 0;
+    max_depth = 50;
+    clear_board();
+    alloc_hash();
+    init_distance();
+    init_direction_table();
+    init_exchange_table();
+    set_board(START_FEN);
+}
+
+void handle_command() {
+    char word[WORD_SIZE];
+    split_first_word(input_line, word);
+    if (word[0] == '\0') return;  // an empty line
+    for (const Command& c : commands)
+        if (strcasecmp(word, c.name) == 0) {
+            c.handler();
+            return;
+        }
+    // Not a command: perhaps a move.
+    const Move m = room_for_move() ? parse_move(input_line) : 0;
+    if (m) {
+        make_move(m);
+        ++undo_count;
+    } else {
+        std::printf("illegal command: %s\n", input_line);
+    }
+}
+
+}  // namespace vossik

@@ -1,0 +1,72 @@
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "board/board.h"
+#include "movegen/movegen.h"
+#include "search/search.h"
+#include "shell/shell.h"
+
+namespace vossik {
+
+void cmd_uci() {
+    std::printf("id name %s %s\n", ENGINE_NAME, ENGINE_VERSION);
+    std::printf("id author Kestrune\n");
+    std::printf("option name Hash type spin default 8 min 4 max 128\n");
+    std::printf("option name Ponder type check default true\n");
+    std::printf("uciok\n");
+    uci_mode |= 1;
+}
+
+void cmd_isready() { std::printf("readyok\n"); }
+
+void cmd_setoption() {
+    char word[WORD_SIZE];
+    split_first_word(input_line, word);
+    if (strcasecmp(word, "name") != 0) return;
+    const char* option = skip_space(input_line);
+    if (strncasecmp(option, "hash", 4) != 0) {
+        std::printf("unsupported option: %s\n", option);
+        return;
+    }
+    // "value" one separator after the name, the number one separator after it.
+    if (option[4] == '\0' || strncasecmp(option + 5, "value", 5) != 0) return;
+    const long v = option[10] == '\0' ? 0 : std::strtol(option + 11, nullptr, 10);
+    const int megabytes = v == 1 ? 16 : v <= 3 ? 4 : v <= 256 ? int(v) : 256;
+    std::printf("setting hash size to %d\n", megabytes);
+    resize_hash(megabytes);
+}
+
+void cmd_position() {
+    const char* p = input_line;
+    if (strncasecmp(input_line, "startpos", 8) == 0) {
+        set_board(START_FEN);
+        undo_count = 0;
+        p = input_line + 8;
+    } else if (strncasecmp(input_line, "fen", 3) == 0) {
+        const char* fen = input_line[3] ? input_line + 4 : input_line + 3;
+        set_board(fen);
+        undo_count = 0;
+        p = std::strchr(fen, 'm');
+        if (!p) return;
+    }
+    p = skip_space(p);
+    if (strncasecmp(p, "moves", 5) != 0) return;
+    p = skip_space(p + 5);
+    while (*p) {
+        const Move m = ply + 1 < HISTORY_SIZE - HISTORY_RESERVE ? parse_move(p) : 0;
+        if (!m) {
+            std::printf("Error, Invalid move: %s \n", p);
+            return;
+        }
+        search_ply = 0;
+        make_move(m);
+        undo_count = 1;
+        while (std::isalnum(static_cast<unsigned char>(*p))) ++p;
+        if (is_space(*p)) p = skip_space(p);
+    }
+}
+
+}  // namespace vossik
