@@ -1,6 +1,7 @@
 // The board and piece-list displays, and FEN set-up seen through them.
 #include <array>
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "e2e/expected.h"
@@ -153,6 +154,8 @@ struct FenCase {
     bool fen_error;
     ExpectedBoard board;
 };
+
+void PrintTo(const FenCase& c, std::ostream* os) { *os << c.name; }
 
 class E2eFen : public testing::TestWithParam<FenCase> {};
 

@@ -1,5 +1,6 @@
 // The command loop as a front end or a person sees it: start-up, end of
 // input, line reading limits and the dispatch of command words.
+#include <ostream>
 #include <string>
 
 #include "e2e/expected.h"
@@ -32,6 +33,8 @@ struct LastLineCase {
     const char* output;  // after the banner
 };
 
+void PrintTo(const LastLineCase& c, std::ostream* os) { *os << c.name; }
+
 class E2eLastLine : public testing::TestWithParam<LastLineCase> {};
 
 // A line that end of input cuts off is never executed, whatever it holds.
@@ -58,6 +61,8 @@ struct WordCase {
     const char* output;
     int status;
 };
+
+void PrintTo(const WordCase& c, std::ostream* os) { *os << c.name; }
 
 class E2eCommandWord : public testing::TestWithParam<WordCase> {};
 

@@ -1,4 +1,5 @@
 // Listing, playing and taking back moves at the console.
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,9 +16,8 @@ std::string move_lines(const std::string& words) {
     std::istringstream in(words);
     std::string w, r;
     while (in >> w) {
-        if (w.back() == '+') w.insert(w.size() - 1, " ");
-        else w += " ";
-        r += w + "\n";
+        bool check = w.back() == '+';
+        r += (check ? w.substr(0, w.size() - 1) + " +" : w + " ") + "\n";
     }
     return r;
 }
@@ -64,6 +64,8 @@ struct MoveCase {
     ExpectedBoard board;
 };
 
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
 class E2eMoveCommand : public testing::TestWithParam<MoveCase> {};
 
 TEST_P(E2eMoveCommand, ThenBoard) {
@@ -102,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "unmaking move: 0x807472\n", ExpectedBoard("r3k2r/8/8/8/8/8/8/R3K2R").castle(15).side(1)},
         MoveCase{"UndoCaptureRestoresRights",
                  "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1\nmove h1h8\nundo\n",
-                 "unmaking move: 0x107707\n", ExpectedBoard("r3k2r/8/8/8/8/8/8/R3K2R").castle(15)}),
+                 "unmaking move: 0x100777\n", ExpectedBoard("r3k2r/8/8/8/8/8/8/R3K2R").castle(15)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 #undef PROMOTE

@@ -1,4 +1,5 @@
 // Identification, the Hash option and position set-up as a front end sends them.
+#include <ostream>
 #include <string>
 
 #include "e2e/expected.h"
@@ -27,6 +28,8 @@ struct OptionCase {
     const char* line;
     const char* output;
 };
+
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
 
 class E2eSetoption : public testing::TestWithParam<OptionCase> {};
 
@@ -83,6 +86,8 @@ struct PositionCase {
     const char* output;  // what those lines print
     ExpectedBoard board;
 };
+
+void PrintTo(const PositionCase& c, std::ostream* os) { *os << c.name; }
 
 class E2ePosition : public testing::TestWithParam<PositionCase> {};
 
