@@ -27,6 +27,19 @@ TEST(E2eLoop, QuitEndsTheProcessWhileInputStaysOpen) {
     EXPECT_TRUE(ended_with(run_open("isready\nquit\n"), banner() + "readyok\nBye\n", 0));
 }
 
+// Output is unbuffered: each answer arrives while the engine still waits for
+// more input, so the next line can be sent in reply to it.
+TEST(E2eLoop, AnswersArriveBeforeInputEnds) {
+    Session s;
+    s.chunks = {Chunk("isready\n"), Chunk("uci\n", 0, "readyok\n"), Chunk("isready\n", 0, "uciok\n")};
+    s.close_delay_ms = 50;
+    s.timeout_ms = 10000;
+    Outcome o = run(s);
+    EXPECT_TRUE(ended_with(o, banner() + "readyok\nid name Vossik 0.5.1\nid author Kestrune\n"
+                              "option name Hash type spin default 8 min 4 max 128\n"
+                              "option name Ponder type check default true\nuciok\nreadyok\n", 1));
+}
+
 struct LastLineCase {
     const char* name;
     const char* script;
