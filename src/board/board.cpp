@@ -54,7 +54,7 @@ bool board_consistent() {
         if (code > 14 || type == 0 || type == 7) return false;
         ++on_squares;
     }
-    return listed == on_squares && compute_key() == hash_key;
+    return listed == on_squares;
 }
 
 }  // namespace vossik

@@ -191,7 +191,7 @@ int unmake_move(Move move);
 // Sum of piece_value over the non-king pieces on the board.
 int32_t board_material();
 
-// Piece lists agree with the board and hash_key with a key from scratch.
+// Piece lists agree with the board.
 bool board_consistent();
 
 }  // namespace vossik

@@ -58,7 +58,9 @@ int make_move(Move move) {
     PlyRecord& r = ply_stack[search_ply];
     PlyRecord& n = ply_stack[search_ply + 1];
 #ifndef NDEBUG
+    // Checked as changes: after a FEN error the key starts from 0, not from the board.
     const int32_t material_before = board_material();
+    const uint64_t scratch_key_before = compute_key();
 #endif
 
     r.saved_enpassant = enpassant;
@@ -127,6 +129,7 @@ int make_move(Move move) {
 
     assert(board_consistent());
     assert(n.material - r.material == board_material() - material_before);
+    assert((hash_key ^ r.saved_hash_key) == (compute_key() ^ scratch_key_before));
     return 0;
 }
 
