@@ -37,6 +37,12 @@ TEST(EvalScore, HandComputedPositions) {
         // King danger example (material 2930): blended
         // mg 11380-11614, eg 11366-11604 -> (200*-234 + 5530*-238)/5730.
         {"r5k1/8/8/8/7q/8/5PPP/3Q2K1 w - - 0 1", -237},
+        // Bishop pair with no pawns: 353 + 352 + 64.
+        {"7k/8/8/8/8/8/8/KBB5 w - - 0 1", 769},
+        // One bishop and a pawn: no pair bonus. Pawn 92-14+8, bishop 349.
+        {"7k/8/8/8/8/8/P7/KB6 w - - 0 1", 435},
+        // Rook on the seventh with the enemy king on the eighth: 579 + 30.
+        {"4k3/R7/8/8/8/8/8/4K3 w - - 0 1", 609},
     };
     for (const auto& c : cases) {
         setup_eval(c.fen);
@@ -65,6 +71,24 @@ TEST(EvalScore, KingDangerExampleScores) {
 }
 
 // King-safety terms alone: shelter, danger, development, centre, trapped rooks.
+TEST(EvalScore, PieceCountsLeftInPlyRecord) {
+    setup_eval("r1bqk2r/pppp1ppp/2n2n2/4p3/1b2P3/2N2N2/PPPP1PPP/R1BQKB1R w KQkq - 0 1");
+    evaluate();
+    const PlyRecord& rec = ply_stack[0];
+    const int white[5] = {8, 2, 2, 2, 1}, black[5] = {8, 2, 2, 2, 1};
+    for (int kind = 0; kind < 5; ++kind) {
+        EXPECT_EQ(rec.piece_count[kind][WHITE], white[kind]) << kind;
+        EXPECT_EQ(rec.piece_count[kind][BLACK], black[kind]) << kind;
+    }
+    EXPECT_EQ(rec.pieces[WHITE], 7);
+    EXPECT_EQ(rec.pieces[BLACK], 7);
+    setup_eval("4k3/8/8/8/8/8/PP6/QR2K3 w - - 0 1");
+    evaluate();
+    EXPECT_EQ(ply_stack[0].pieces[WHITE], 2);
+    EXPECT_EQ(ply_stack[0].pieces[BLACK], 0);
+    EXPECT_EQ(ply_stack[0].piece_count[0][WHITE], 2);
+}
+
 TEST(EvalKingSafety, TermsByPosition) {
     const struct {
         const char* fen;
@@ -86,6 +110,9 @@ TEST(EvalKingSafety, TermsByPosition) {
         {"4k3/8/8/8/8/8/8/1R1K4 w - - 0 1", 3000, -69, -9},
         {"6kr/8/8/8/8/8/8/4K3 w - - 0 1", 3000, -9, -69},
         {"1rk5/8/8/8/8/8/8/4K3 w - - 0 1", 3000, -9, -69},
+        // The h5 bishop reaches f3 two ranks ahead of the king: with the queen's
+        // attacks on f2 and h2 the kinds add 2, danger 6.
+        {"r5k1/8/8/7b/7q/8/5PPP/3Q2K1 w - - 0 1", -1, 54 - 36, -9},
     };
     for (const auto& c : cases) {
         setup_eval(c.fen, c.material);
@@ -95,6 +122,15 @@ TEST(EvalKingSafety, TermsByPosition) {
         EXPECT_EQ(mg_score[WHITE], c.white) << c.fen;
         EXPECT_EQ(mg_score[BLACK], c.black) << c.fen;
     }
+}
+
+TEST(EvalPassedPawn, NegativeValueHalvesTowardZero) {
+    // Pawn a2 with an enemy rook behind it: 5 - 20; the middlegame gets -7.
+    setup_eval("4k3/8/8/8/8/8/P7/r3K3 w - - 0 1", 3000);
+    evaluate();
+    EXPECT_EQ(passed_pawn_score(WHITE, sq('a', 2), 1), -15);
+    // Pawn 86, unsupported -7, passed -7, king 9995, danger 5 (rook on d1).
+    EXPECT_EQ(mg_score[WHITE], 10042);
 }
 
 TEST(EvalPassedPawn, Values) {

@@ -91,6 +91,10 @@ TEST(EvalExchange, CaptureGain) {
         {"k6r/4P3/8/8/8/8/8/4K3 w - - 0 1", sq('e', 7), sq('e', 8), 0},
         // Promotion onto a square nobody covers.
         {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", sq('e', 7), sq('e', 8), 0},
+        // Pawn d4 takes a bishop defended by knight and rook while pawn f4
+        // backs it up: the remaining attacker's kind is not known, so it is
+        // valued as a queen and the knight's recapture stands: 3 - 1.
+        {"4r2k/8/2n5/4b3/3P1P2/8/8/K7 w - - 0 1", sq('d', 4), sq('e', 5), 2},
         // Black queen takes a pawn that a pawn defends.
         {"4k3/8/8/3q4/4P3/3P4/8/4K3 b - - 0 1", sq('d', 5), sq('e', 4), -9},
     };
