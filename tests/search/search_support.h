@@ -1,0 +1,139 @@
+// Helpers shared by the search tests: a fixture that replaces the clock and
+// the input source and puts back every hook and global a search touches,
+// move lookup by text, and a reset of the state that survives a search.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "eval/eval.h"
+#include "movegen/movegen.h"
+#include "search/search.h"
+#include "shell/shell.h"
+#include "support/fixture.h"
+
+namespace vossik::searchtest {
+
+// Thrown by the test exit hook: end_process must not return.
+struct ExitCalled {
+    int status;
+};
+
+// The fake clock: each read returns `now` and then adds `step`.
+inline uint32_t fake_now = 0;
+inline uint32_t fake_step = 0;
+inline uint32_t fake_clock() {
+    const uint32_t t = fake_now;
+    fake_now += fake_step;
+    return t;
+}
+
+// The fake descriptor: `pending` is what it still holds; one read hands all
+// of it over (as a pipe does with what was written at once), so afterwards
+// it is no longer readable even when the engine's buffer still has lines.
+inline std::string pending;
+inline bool force_readable = false;  // readable with nothing to read: end of input
+inline long fake_read(char* buf, size_t capacity) {
+    const size_t n = pending.size() < capacity ? pending.size() : capacity;
+    std::memcpy(buf, pending.data(), n);
+    pending.erase(0, n);
+    return long(n);
+}
+inline bool fake_readable() { return force_readable || !pending.empty(); }
+inline void throwing_exit(int status) { throw ExitCalled{status}; }
+
+// Every test runs with the fake clock and input and a test exit; SetUp and
+// TearDown save and restore the hooks and the globals the searches change.
+class SearchFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::init_engine();
+        saved_clock_ = clock_hook;
+        saved_input_ = input_hook;
+        saved_readable_ = readable_hook;
+        saved_exit_ = exit_hook;
+        saved_uci_ = uci_mode;
+        saved_max_depth_ = max_depth;
+        saved_go_mode_ = go_mode;
+        saved_stop_time_ = stop_time;
+        saved_start_time_ = start_time;
+        saved_last_info_ = last_info_time;
+        saved_iter_depth_ = iter_depth;
+        fake_now = 100000;
+        fake_step = 0;
+        pending.clear();
+        force_readable = false;
+        clock_hook = fake_clock;
+        input_hook = fake_read;
+        readable_hook = fake_readable;
+        exit_hook = throwing_exit;
+        reset_input();
+        uci_mode = 0;
+        go_mode = 0;
+        stop_time = fake_now + 100000000;  // never reached unless a test moves the clock
+        last_info_time = fake_now;         // no node report unless a test asks for one
+    }
+
+    void TearDown() override {
+        reset_input();
+        pending.clear();
+        force_readable = false;
+        clock_hook = saved_clock_;
+        input_hook = saved_input_;
+        readable_hook = saved_readable_;
+        exit_hook = saved_exit_;
+        uci_mode = saved_uci_;
+        max_depth = saved_max_depth_;
+        go_mode = saved_go_mode_;
+        stop_time = saved_stop_time_;
+        start_time = saved_start_time_;
+        last_info_time = saved_last_info_;
+        iter_depth = saved_iter_depth_;
+        stop_flag = 0;
+        search_ply = 0;
+    }
+
+private:
+    uint32_t (*saved_clock_)() = nullptr;
+    long (*saved_input_)(char*, size_t) = nullptr;
+    bool (*saved_readable_)() = nullptr;
+    void (*saved_exit_)(int) = nullptr;
+    int saved_uci_ = 0, saved_max_depth_ = 0, saved_go_mode_ = 0, saved_iter_depth_ = 0;
+    uint32_t saved_stop_time_ = 0, saved_start_time_ = 0, saved_last_info_ = 0;
+};
+
+// The state that one search leaves for the next: the table, the killers and
+// the extension fields. Cleared the same way before every search that must
+// not depend on what ran before it.
+inline void forget_previous_searches() {
+    resize_hash(4);
+    for (auto& r : ply_stack) {
+        r.killer1 = r.killer2 = r.mate_killer = 0;
+        r.extension = 0;
+    }
+}
+
+// The pseudo-legal move of the current position with this text, or 0.
+inline Move find_move(const char* text) {
+    generate_moves();
+    for (int i = list_start(); i < list_end(); ++i)
+        if (std::strcmp(move_to_text(move_buffer[i].move), text) == 0) return move_buffer[i].move;
+    return 0;
+}
+
+inline std::string text_of(Move m) { return std::string(move_to_text(m)); }
+
+// The lines of a text, without their newlines.
+inline std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+}  // namespace vossik::searchtest
