@@ -1,0 +1,187 @@
+// Transposition table: probe and store rules, mate-score conversion, the
+// 16-bit score field, replacement, and the index modulo the entry count.
+#include <cstdlib>
+
+#include "search/search_support.h"
+
+namespace vossik::searchtest {
+namespace {
+
+class HashTableTest : public SearchFixture {
+protected:
+    void SetUp() override {
+        SearchFixture::SetUp();
+        test::setup("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+        resize_hash(4);
+        saved_age_ = search_age;
+        search_age = 9;
+        hash_key = 0x123456789abcdefULL;
+    }
+    void TearDown() override {
+        search_age = saved_age_;
+        resize_hash(4);
+        test::setup("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+        SearchFixture::TearDown();
+    }
+    static HashEntry& entry() { return hash_table[hash_key % uint64_t(hash_count)]; }
+
+private:
+    uint32_t saved_age_ = 0;
+};
+
+constexpr Move kMove = 0x401234;  // a move word with a flag bit, 24 bits
+
+TEST_F(HashTableTest, ProbeRules) {
+    struct Case {
+        const char* what;
+        int store_depth, store_score, bound;
+        int probe_depth, alpha, beta;
+        bool cutoff;
+        int score;
+        bool no_null;
+    };
+    const Case cases[] = {
+        {"exact, deep enough", 8, 37, BOUND_EXACT, 8, 100, 200, true, 37, false},
+        {"exact, too shallow: move only", 8, 37, BOUND_EXACT, 9, -100, 100, false, 0, false},
+        {"lower reaching beta", 8, 150, BOUND_LOWER, 4, 0, 150, true, 150, false},
+        {"lower below beta", 8, 149, BOUND_LOWER, 4, 0, 150, false, 0, false},
+        {"lower too shallow", 8, 500, BOUND_LOWER, 12, 0, 150, false, 0, false},
+        {"upper at alpha", 8, 0, BOUND_UPPER, 8, 0, 150, true, 0, true},
+        {"upper above alpha", 8, 1, BOUND_UPPER, 8, 0, 150, false, 0, true},
+        {"upper below beta, too shallow: no null move", 4, 50, BOUND_UPPER, 12, 0, 100, false, 0, true},
+        {"upper at beta: null move allowed", 4, 100, BOUND_UPPER, 12, 0, 100, false, 0, false},
+        {"upper above beta, deep enough, not at alpha", 8, 120, BOUND_UPPER, 8, 0, 100, false, 0, false},
+        // The null-move test reads the raw entry: stored 32500 at ply 0 is
+        // 32460 at ply 40, below beta, but the raw score is not.
+        {"upper, raw mate score at beta", 4, 32500, BOUND_UPPER, 12, 0, 32480, false, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        resize_hash(4);
+        search_ply = 0;
+        store_hash(c.store_depth, c.store_score, c.bound, kMove);
+        if (c.store_score == 32500) search_ply = 40;
+        const HashProbe r = probe_hash(c.probe_depth, c.alpha, c.beta);
+        EXPECT_EQ(r.cutoff, c.cutoff);
+        if (c.cutoff) {
+            EXPECT_EQ(r.score, c.score);
+        }
+        EXPECT_EQ(r.move, kMove);
+        EXPECT_EQ(r.no_null, c.no_null);
+    }
+}
+
+TEST_F(HashTableTest, MissAndEntryLayout) {
+    store_hash(12, -77, BOUND_LOWER, kMove);
+    const HashEntry& e = entry();
+    EXPECT_EQ(e.key, hash_key);
+    EXPECT_EQ(e.depth, 12);
+    EXPECT_EQ(e.score, -77);
+    EXPECT_EQ(e.word, (kMove & 0xffffff) | (uint32_t(BOUND_LOWER) << 24) | (9u << 26));
+
+    // Another key at the same index misses: no move, no cut, null move untouched.
+    hash_key += uint64_t(hash_count);
+    const HashProbe r = probe_hash(4, -500, 500);
+    EXPECT_FALSE(r.cutoff);
+    EXPECT_EQ(r.move, 0u);
+    EXPECT_FALSE(r.no_null);
+}
+
+// A mate 5 plies below a node at ply 3: 32767 - 8 = 32759 is held as 32762
+// and read at ply 7 as 32755; scores below the mate limit are kept as they are.
+TEST_F(HashTableTest, MateScoresRelativeToTheStoredPosition) {
+    struct Case {
+        int score, store_ply, raw, probe_ply, probed;
+    };
+    const Case cases[] = {
+        {32759, 3, 32762, 7, 32755},   {-32759, 3, -32762, 7, -32755},
+        {32468, 3, 32471, 0, 32471},   {32467, 3, 32467, 7, 32467},
+        {-32468, 3, -32471, 2, -32469}, {-32467, 3, -32467, 7, -32467},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.score);
+        resize_hash(4);
+        search_ply = c.store_ply;
+        store_hash(8, c.score, BOUND_EXACT, kMove);
+        EXPECT_EQ(entry().score, c.raw);
+        search_ply = c.probe_ply;
+        const HashProbe r = probe_hash(8, -32767, 32767);
+        EXPECT_TRUE(r.cutoff);
+        EXPECT_EQ(r.score, c.probed);
+    }
+}
+
+// A futility node with every move pruned returns -32767; at ply 5 the
+// conversion gives -32772, which the 16-bit field holds as 32764: wrapped,
+// not clamped. Read back at ply 5 it is then a winning mate score.
+TEST_F(HashTableTest, OutOfRangeMateScoreWrapsInSixteenBits) {
+    search_ply = 5;
+    store_hash(8, -32767, BOUND_UPPER, 0);
+    EXPECT_EQ(entry().score, 32764);
+    const HashProbe r = probe_hash(8, 32760, 32767);
+    EXPECT_TRUE(r.cutoff);  // an upper bound of 32759, at or below alpha
+    EXPECT_EQ(r.score, 32759);
+    EXPECT_TRUE(r.no_null);
+}
+
+TEST_F(HashTableTest, Replacement) {
+    // Within one search a shallower result does not replace a deeper entry...
+    store_hash(12, 10, BOUND_EXACT, kMove);
+    store_hash(8, 20, BOUND_LOWER, 0x22);
+    EXPECT_EQ(entry().depth, 12);
+    EXPECT_EQ(entry().score, 10);
+    EXPECT_EQ(entry().word & 0xffffff, kMove);
+    // ... one at least as deep does.
+    store_hash(12, 30, BOUND_UPPER, 0);
+    EXPECT_EQ(entry().score, 30);
+    EXPECT_EQ((entry().word >> 24) & 3, uint32_t(BOUND_UPPER));
+    store_hash(16, 40, BOUND_EXACT, kMove);
+    EXPECT_EQ(entry().depth, 16);
+
+    // In the next search any result replaces it, also for another key at the same index.
+    init_search();  // raises search_age
+    hash_key = 0x123456789abcdefULL;
+    store_hash(4, 50, BOUND_LOWER, 0x33);
+    EXPECT_EQ(entry().depth, 4);
+    EXPECT_EQ(entry().score, 50);
+    EXPECT_EQ(entry().word >> 26, 10u);
+    const uint64_t first = hash_key;
+    hash_key = first + uint64_t(hash_count);
+    store_hash(4, 60, BOUND_EXACT, 0x44);  // same age, same depth: replaces
+    EXPECT_EQ(entry().key, hash_key);
+    hash_key = first;
+    EXPECT_EQ(probe_hash(4, -500, 500).move, 0u);  // the first key now misses
+}
+
+// The index is the key modulo the entry count: 262144 entries from the
+// start-up allocation, 262142 after a resize to 4 megabytes.
+TEST_F(HashTableTest, EntryCountAtStartUpAndAfterResize) {
+    std::free(hash_table);
+    hash_table = nullptr;
+    alloc_hash();  // the allocation start-up makes
+    EXPECT_EQ(hash_count, 262144);
+    hash_key = 5;
+    store_hash(8, 1, BOUND_EXACT, kMove);
+    EXPECT_EQ(&entry(), &hash_table[5]);
+    hash_key = 5 + 262144;
+    EXPECT_EQ(probe_hash(8, -500, 500).move, 0u);  // collides with key 5: a miss
+    hash_key = 5 + 262142;
+    store_hash(8, 2, BOUND_EXACT, kMove);
+    EXPECT_EQ(&entry(), &hash_table[3]);
+
+    resize_hash(4);
+    EXPECT_EQ(hash_count, 262142);
+    hash_key = 5;
+    EXPECT_EQ(probe_hash(8, -500, 500).move, 0u);  // the resize cleared the table
+    store_hash(8, 3, BOUND_EXACT, kMove);
+    hash_key = 5 + 262142;
+    EXPECT_EQ(&entry(), &hash_table[5]);
+    hash_key = 5 + 262144;
+    EXPECT_EQ(&entry(), &hash_table[7]);
+
+    resize_hash(16);
+    EXPECT_EQ(hash_count, 16 * 65536 - 2);
+}
+
+}  // namespace
+}  // namespace vossik::searchtest
