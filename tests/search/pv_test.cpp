@@ -1,0 +1,131 @@
+// The PV table update and the report line in UCI and console form.
+#include "search/search_support.h"
+
+namespace vossik::searchtest {
+namespace {
+
+constexpr Move word(int from, int to, uint32_t flags = 0, uint32_t promo = 0) {
+    return Move(to | from << 8) | promo << 16 | flags;
+}
+constexpr Move E2E4 = word(0x14, 0x34, MOVE_PAWN), E7E5 = word(0x64, 0x44, MOVE_PAWN);
+constexpr Move G1F3 = word(0x06, 0x25), B8C6 = word(0x71, 0x52);
+constexpr Move E7E8N = word(0x64, 0x74, MOVE_PAWN, PROMO_KNIGHT);
+constexpr Move B2A1Q = word(0x11, 0x00, MOVE_PAWN | MOVE_CAPTURE, PROMO_QUEEN);
+
+class PvTest : public SearchFixture {
+protected:
+    void SetUp() override {
+        SearchFixture::SetUp();
+        std::memset(pv_table, 0, sizeof pv_table);
+        std::memset(pv_length, 0, sizeof pv_length);
+        saved_nodes_ = nodes;
+        fake_now = 250000;
+        start_time = 250000 - 1234;  // the time field reads 1234
+        nodes = 56789;
+        iter_depth = 5;
+    }
+    void TearDown() override {
+        nodes = saved_nodes_;
+        SearchFixture::TearDown();
+    }
+    static void set_row(std::initializer_list<Move> moves) {
+        std::memset(pv_table[0], 0, sizeof pv_table[0]);
+        int i = 0;
+        for (Move m : moves) pv_table[0][i++] = m;
+        pv_length[0] = i;
+    }
+    static std::string report(int score) {
+        return test::capture([score] { print_pv(score); });
+    }
+
+private:
+    int64_t saved_nodes_ = 0;
+};
+
+TEST_F(PvTest, UpdateCopiesTheChildRow) {
+    // Child row at ply 3 holds columns 3..5; row 2 has older moves beyond.
+    pv_table[3][3] = E7E5;
+    pv_table[3][4] = G1F3;
+    pv_table[3][5] = B8C6;
+    pv_length[3] = 6;
+    pv_table[2][6] = E7E8N;
+    pv_table[2][7] = B2A1Q;
+    update_pv(2, E2E4);
+    EXPECT_EQ(pv_length[2], 6);
+    EXPECT_EQ(pv_table[2][2], E2E4);
+    EXPECT_EQ(pv_table[2][3], E7E5);
+    EXPECT_EQ(pv_table[2][4], G1F3);
+    EXPECT_EQ(pv_table[2][5], B8C6);
+    EXPECT_EQ(pv_table[2][6], E7E8N);  // beyond the new length: not cleared
+    EXPECT_EQ(pv_table[2][7], B2A1Q);
+
+    // An empty child row leaves the node's own move only.
+    pv_length[3] = 3;
+    pv_table[2][3] = G1F3;
+    update_pv(2, B8C6);
+    EXPECT_EQ(pv_length[2], 3);
+    EXPECT_EQ(pv_table[2][2], B8C6);
+    EXPECT_EQ(pv_table[2][3], G1F3);  // nothing copied
+}
+
+TEST_F(PvTest, UciLines) {
+    uci_mode = 1;
+    set_row({E2E4, E7E5, G1F3});
+    EXPECT_EQ(report(37), "info depth 5 score cp 37 time 1234 nodes 56789 pv e2e4 e7e5 g1f3 \n");
+    EXPECT_EQ(report(-32567), "info depth 5 score cp -32567 time 1234 nodes 56789 pv e2e4 e7e5 g1f3 \n");
+
+    struct Mate {
+        int score, moves;
+    };
+    const Mate mates[] = {{32766, 1},  {32765, 1},  {32764, 2},  {32763, 2}, {32568, 100}, {32767, 0},
+                          {-32765, -1}, {-32766, -1}, {-32763, -2}, {-32767, 0}, {-32568, -100}};
+    for (const auto& m : mates)
+        EXPECT_EQ(report(m.score), "info depth 5 score mate " + std::to_string(m.moves) +
+                                       " time 1234 nodes 56789 pv e2e4 e7e5 g1f3 \n")
+            << m.score;
+    EXPECT_EQ(report(32567), "info depth 5 score cp 32567 time 1234 nodes 56789 pv e2e4 e7e5 g1f3 \n");
+}
+
+TEST_F(PvTest, ConsoleLines) {
+    set_row({E2E4, E7E5});
+    EXPECT_EQ(report(37), "  5      37      1234     56789    e2e4 e7e5 \n");
+    EXPECT_EQ(report(32766), "  5   32766      1234     56789    e2e4 e7e5 \n");  // centipawns, also for mates
+    iter_depth = 12;
+    nodes = 123456789;
+    start_time = fake_now;
+    EXPECT_EQ(report(-5), " 12      -5         0  123456789    e2e4 e7e5 \n");
+}
+
+TEST_F(PvTest, WhichMovesArePrinted) {
+    // A knight promotion is printed with n, a queen promotion with q.
+    set_row({E7E8N, B2A1Q});
+    uci_mode = 1;
+    EXPECT_EQ(report(0), "info depth 5 score cp 0 time 1234 nodes 56789 pv e7e8n b2a1q \n");
+
+    // At most iter_depth moves; none for iter_depth 0 or an empty row.
+    set_row({E2E4, E7E5, G1F3, B8C6});
+    iter_depth = 2;
+    EXPECT_EQ(report(0), "info depth 2 score cp 0 time 1234 nodes 56789 pv e2e4 e7e5 \n");
+    iter_depth = 0;
+    EXPECT_EQ(report(0), "info depth 0 score cp 0 time 1234 nodes 56789 pv \n");
+    iter_depth = 5;
+    set_row({});
+    EXPECT_EQ(report(0), "info depth 5 score cp 0 time 1234 nodes 56789 pv \n");
+
+    // A zero entry ends the PV even when pv_length says more.
+    set_row({E2E4, 0, G1F3});
+    EXPECT_EQ(report(0), "info depth 5 score cp 0 time 1234 nodes 56789 pv e2e4 \n");
+
+    // Twelve moves: all of them in UCI mode at depth 14, ten at the console.
+    set_row({G1F3, B8C6, G1F3, B8C6, G1F3, B8C6, G1F3, B8C6, G1F3, B8C6, E2E4, E7E5});
+    iter_depth = 14;
+    const std::string ten = "g1f3 b8c6 g1f3 b8c6 g1f3 b8c6 g1f3 b8c6 g1f3 b8c6 ";
+    EXPECT_EQ(report(0), "info depth 14 score cp 0 time 1234 nodes 56789 pv " + ten + "e2e4 e7e5 \n");
+    uci_mode = 0;
+    EXPECT_EQ(report(0), " 14       0      1234     56789    " + ten + "\n");
+    iter_depth = 9;
+    EXPECT_EQ(report(0), "  9       0      1234     56789    g1f3 b8c6 g1f3 b8c6 g1f3 b8c6 g1f3 b8c6 g1f3 \n");
+}
+
+}  // namespace
+}  // namespace vossik::searchtest
