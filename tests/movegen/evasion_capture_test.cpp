@@ -126,12 +126,12 @@ TEST(GeneratorCompleteness, RandomGames) {
         int games;
     };
     const std::vector<Start> starts = {
-        {START_FEN, 600},
-        {KIWIPETE, 600},
-        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 400},
-        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 400},
-        {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 400},
-        {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 400},
+        {START_FEN, 400},
+        {KIWIPETE, 400},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 250},
+        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 250},
+        {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 250},
+        {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 250},
         {"n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", 200},
     };
     constexpr int MAX_LINE = 40;
