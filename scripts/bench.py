@@ -1,0 +1,304 @@
+#!/usr/bin/env python3
+"""Speed figures of the release engine; run through scripts/bench.sh.
+
+Sections:
+  1. fixed-depth search of the ten benchmark positions (console `bench`):
+     total nodes, time and nodes per second, median of several runs;
+  2. perft of the start position to depth 5 and of Kiwipete to depth 4;
+  3. microbenchmarks of the hot routines (Google Benchmark), when built;
+  4. start-up time to the first answered command, and peak resident memory;
+  5. with --peers: single-thread nodes per second of other UCI engines and of
+     this one on the same positions at `go movetime`, with the ratios.
+"""
+import argparse
+import json
+import os
+import select
+import statistics
+import subprocess
+import sys
+import time
+
+POSITIONS = [
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "rnbqk1nr/pp4b1/2p1p1B1/3pP2p/3P4/8/PPP2PPP/RNBQK2R b KQkq - 0 8",
+    "r1b1kb1r/1pqppppp/p4n2/1Bp5/3nP3/2N2N2/PPPP1PPP/R1BQR1K1 w kq - 0 7",
+    "rnbqkb1r/ppp2p1p/3p1n2/8/4PpNP/8/PPPP2P1/RNBQKB1R w KQkq - 0 7",
+    "r3k2r/2q1bppp/p1b1pn2/1p2P3/8/P1N2B2/1PP3PP/R1BQ1R1K b kq - 0 14",
+    "1n1b1kr1/r4p1p/pp1q4/2pNN2Q/8/6P1/PPP2PBP/2KR4 w - - 0 19",
+    "3rr1k1/pp2bppp/1qp1n1b1/3n4/2BP4/P4NNP/1P1B1PP1/2RQR1K1 w - - 0 19",
+    "4rbk1/2pb1qpp/p2p1p2/3P4/n1NQNB2/RP1P1P1P/6P1/6K1 b - - 0 26",
+    "2rr2k1/pp2Bnq1/4R1p1/5p1p/B2P1P2/2P5/P5P1/4Q1K1 w - - 0 33",
+    "8/8/8/3K1P2/2p4p/k2p3P/3Br3/1R6 w - - 0 67",
+]
+KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
+PEERS = ["glaurung", "toga2", "ethereal-chess"]
+
+
+class Engine:
+    """A child process spoken to line by line."""
+
+    def __init__(self, path):
+        self.proc = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL)
+        self.buf = b""
+
+    def send(self, text):
+        self.proc.stdin.write(text.encode())
+        self.proc.stdin.flush()
+
+    def readline(self, deadline):
+        while b"\n" not in self.buf:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise RuntimeError("no answer in time")
+            ready, _, _ = select.select([self.proc.stdout], [], [], left)
+            if not ready:
+                continue
+            chunk = os.read(self.proc.stdout.fileno(), 65536)
+            if not chunk:
+                raise RuntimeError("engine ended")
+            self.buf += chunk
+        line, self.buf = self.buf.split(b"\n", 1)
+        return line.decode(errors="replace")
+
+    def read_until(self, prefix, timeout=60.0):
+        """Lines up to and including the first that starts with prefix."""
+        deadline = time.monotonic() + timeout
+        lines = []
+        while True:
+            line = self.readline(deadline)
+            lines.append(line)
+            if line.startswith(prefix):
+                return lines
+
+    def peak_rss_kib(self):
+        with open("/proc/%d/status" % self.proc.pid) as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+        return 0
+
+    def close(self):
+        try:
+            self.send("quit\n")
+            self.proc.wait(timeout=5)
+        except Exception:
+            self.proc.kill()
+            self.proc.wait()
+
+
+def fixed_depth_run(engine_path, depth):
+    """One console bench at a fixed depth: (nodes, ms, peak RSS KiB)."""
+    e = Engine(engine_path)
+    try:
+        # One write: the short search of `go` ends at its first input check
+        # (no clock given), and `bench` then runs to the set depth.
+        e.send("go depth %d\nbench\n" % depth)
+        lines = e.read_until("  nps:", timeout=600)
+        rss = e.peak_rss_kib()
+    finally:
+        e.close()
+    nodes = ms = 0
+    started = False
+    count = 0
+    for line in lines:
+        if line.startswith("position "):
+            started = True
+        elif started and line.startswith("Time:"):
+            w = line.split()
+            sec, milli = w[1].split(".")
+            ms += int(sec) * 1000 + int(milli)
+            nodes += int(w[3])
+            count += 1
+    if count != len(POSITIONS):
+        raise RuntimeError("bench printed %d results" % count)
+    return nodes, ms, rss
+
+
+def perft_run(engine_path):
+    e = Engine(engine_path)
+    try:
+        e.send("perft 5\nsetboard %s\nperft 4\n" % KIWIPETE)
+        lines = [l for l in e.read_until("Nodes:") if l.startswith("Nodes:")]
+        lines += [l for l in e.read_until("Nodes:") if l.startswith("Nodes:")]
+    finally:
+        e.close()
+    out = []
+    for line in lines:
+        w = line.split()
+        out.append((int(w[1]), int(w[5])))  # nodes, nodes/sec
+    return out
+
+
+def startup_ms(engine_path):
+    t0 = time.perf_counter()
+    e = Engine(engine_path)
+    try:
+        e.send("isready\n")
+        e.read_until("readyok", timeout=10)
+        elapsed = (time.perf_counter() - t0) * 1000.0
+        rss = e.peak_rss_kib()
+    finally:
+        e.close()
+    return elapsed, rss
+
+
+def spawn_ms():
+    """Cost of starting a trivial process that answers one line."""
+    t0 = time.perf_counter()
+    p = subprocess.Popen(["head", "-n", "1"], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    p.stdin.write(b"x\n")
+    p.stdin.flush()
+    p.stdout.readline()
+    elapsed = (time.perf_counter() - t0) * 1000.0
+    p.wait()
+    return elapsed
+
+
+def field(words, name):
+    if name in words:
+        i = words.index(name)
+        if i + 1 < len(words):
+            try:
+                return int(words[i + 1])
+            except ValueError:
+                return None
+    return None
+
+
+def uci_nps(engine_path, movetime, hash_mb):
+    """Nodes and time summed over the ten positions at go movetime."""
+    e = Engine(engine_path)
+    try:
+        e.send("uci\n")
+        names = " ".join(e.read_until("uciok"))
+        if "name Threads" in names:
+            e.send("setoption name Threads value 1\n")
+        e.send("setoption name Hash value %d\nisready\n" % hash_mb)
+        e.read_until("readyok")
+        total_nodes = total_ms = 0
+        for fen in POSITIONS:
+            e.send("ucinewgame\nposition fen %s\nisready\n" % fen)
+            e.read_until("readyok")
+            e.send("go movetime %d\n" % movetime)
+            nodes = ms = None
+            for line in e.read_until("bestmove", timeout=movetime / 1000.0 + 30):
+                w = line.split()
+                if w and w[0] == "info":
+                    n, t = field(w, "nodes"), field(w, "time")
+                    if n is not None and t is not None:
+                        nodes, ms = n, t
+            if nodes is None:
+                raise RuntimeError("no report with nodes and time")
+            total_nodes += nodes
+            total_ms += max(ms, 1)
+    finally:
+        e.close()
+    return total_nodes, total_ms
+
+
+def find_peer(name):
+    for d in ("/usr/games", "/usr/bin", "/usr/local/bin"):
+        p = os.path.join(d, name)
+        if os.access(p, os.X_OK):
+            return p
+    return None
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--engine", required=True)
+    ap.add_argument("--micro")
+    ap.add_argument("--depth", type=int, default=9)
+    ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--peers", action="store_true")
+    ap.add_argument("--movetime", type=int, default=1000)
+    ap.add_argument("--only", default="12345", help="sections to run, e.g. 15")
+    args = ap.parse_args()
+
+    print("machine: %d CPUs, %s" % (os.cpu_count(), cpu_model()))
+
+    if "1" in args.only:
+        print("\n1. fixed-depth search, ten positions, depth %d, %d runs" % (args.depth, args.runs))
+        results = [fixed_depth_run(args.engine, args.depth) for _ in range(args.runs)]
+        node_counts = {r[0] for r in results}
+        times = sorted(r[1] for r in results)
+        nodes = results[0][0]
+        ms = statistics.median(times)
+        print("   nodes %d%s" % (nodes, "" if len(node_counts) == 1 else "  (DIFFER between runs: %s)" % node_counts))
+        print("   time  %.3f s median (%s)" % (ms / 1000.0, ", ".join("%.3f" % (t / 1000.0) for t in times)))
+        print("   nps   %d" % (nodes * 1000 // max(ms, 1)))
+        bench_rss = max(r[2] for r in results)
+
+    if "2" in args.only:
+        print("\n2. perft, %d runs" % args.runs)
+        runs = [perft_run(args.engine) for _ in range(args.runs)]
+        for i, label in enumerate(("start position depth 5", "Kiwipete depth 4")):
+            nodes = runs[0][i][0]
+            nps = statistics.median(r[i][1] for r in runs)
+            print("   %-24s nodes %9d  nps %d" % (label, nodes, nps))
+
+    if "3" in args.only:
+        print("\n3. microbenchmarks, mean over the ten positions")
+        if args.micro and os.access(args.micro, os.X_OK):
+            out = subprocess.run([args.micro, "--benchmark_format=json"], capture_output=True, text=True,
+                                 check=True).stdout
+            groups = {}
+            for b in json.loads(out)["benchmarks"]:
+                name = b["name"].split("/")[0]
+                scale = {"ns": 1.0, "us": 1e3, "ms": 1e6}[b.get("time_unit", "ns")]
+                groups.setdefault(name, []).append(b["cpu_time"] * scale)
+            for name, values in groups.items():
+                print("   %-24s %8.1f ns  (min %.1f, max %.1f)" % (name, statistics.mean(values), min(values),
+                                                                    max(values)))
+        else:
+            print("   not built (needs Google Benchmark)")
+
+    if "4" in args.only:
+        print("\n4. start-up and memory")
+        samples = [startup_ms(args.engine) for _ in range(21)]
+        spawn = statistics.median(spawn_ms() for _ in range(21))
+        print("   start-up to first answer  %.2f ms median (starting a trivial process: %.2f ms)" %
+              (statistics.median(s[0] for s in samples), spawn))
+        print("   peak RSS after start-up   %.2f MiB" % (max(s[1] for s in samples) / 1024.0))
+        if "1" in args.only:
+            print("   peak RSS after the search %.2f MiB (default table)" % (bench_rss / 1024.0))
+
+    if "5" in args.only and args.peers:
+        print("\n5. nodes per second at go movetime %d, one thread, Hash 16" % args.movetime)
+        rows = []
+        for name in PEERS:
+            path = find_peer(name)
+            if not path:
+                print("   %-16s not installed" % name)
+                continue
+            n, t = uci_nps(path, args.movetime, 16)
+            rows.append((name, n * 1000 // t))
+        n, t = uci_nps(args.engine, args.movetime, 16)
+        ours = n * 1000 // t
+        print("   %-16s %9d nps" % ("vossik", ours))
+        for name, nps in rows:
+            print("   %-16s %9d nps   vossik / %s = %.2f" % (name, nps, name, ours / nps))
+        if rows:
+            best = max(rows, key=lambda r: r[1])
+            print("   against the fastest (%s): %.2f (goal 1.25)" % (best[0], ours / best[1]))
+
+
+def cpu_model():
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return "unknown CPU"
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except RuntimeError as err:
+        print("error: %s" % err, file=sys.stderr)
+        sys.exit(1)
