@@ -1,0 +1,318 @@
+// Input polling during a search, through the replaceable clock and input:
+// the lines read, the clock limit, lines already buffered, the node report,
+// and stop, ponderhit, quit and isready arriving while a search runs.
+#include <functional>
+
+#include "search/search_support.h"
+
+namespace vossik::searchtest {
+namespace {
+
+const char* const kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+struct Outcome {
+    std::string out;
+    int status = -1;  // exit status, -1 when the process would go on
+};
+
+Outcome guarded(const std::function<void()>& f) {
+    Outcome o;
+    o.out = test::capture([&] {
+        try {
+            f();
+        } catch (const ExitCalled& e) {
+            o.status = e.status;
+        }
+    });
+    return o;
+}
+
+class PollingTest : public SearchFixture {
+protected:
+    void SetUp() override {
+        SearchFixture::SetUp();
+        stop_flag = 0;
+        saved_nodes_ = nodes;
+        nodes = 0;
+    }
+    void TearDown() override {
+        nodes = saved_nodes_;
+        SearchFixture::TearDown();
+        test::setup(kStart);  // a quit leaves the board in mid-search
+    }
+
+    // A fresh search of the start position to `depth` with the current hooks.
+    static Outcome search_start(int depth) {
+        test::setup(kStart);
+        forget_previous_searches();
+        max_depth = depth;
+        return guarded([] { iterate(); });
+    }
+
+private:
+    int64_t saved_nodes_ = 0;
+};
+
+TEST_F(PollingTest, LinesReadWhilePolling) {
+    struct Case {
+        const char* line;
+        int go_mode_before;
+        const char* out;
+        int stop, go_mode_after, status;
+    };
+    const Case cases[] = {
+        {"stop", 3, "", 1, 0, -1},
+        {"stopnow", 1, "", 1, 0, -1},  // the first characters only
+        {"STOP", 2, "", 1, 0, -1},
+        {"ponderhit", 3, "", 0, 1, -1},
+        {"PonderHit please", 2, "", 0, 0, -1},
+        {"quit", 0, "Quitting during think, bye\n", 0, 0, 0},
+        {"QUIT2", 3, "Quitting during think, bye\n", 0, 3, 0},
+        {"isready", 1, "readyok\n", 0, 1, -1},
+        {"isready\r", 2, "readyok\n", 0, 2, -1},
+        {"isreadyx", 1, "Unexpected command: isreadyx\n", 0, 1, -1},
+        {"position startpos moves e2e4", 1, "Unexpected command: position startpos moves e2e4\n", 0, 1, -1},
+        {"sto", 1, "Unexpected command: sto\n", 0, 1, -1},
+        {"ponder", 2, "Unexpected command: ponder\n", 0, 2, -1},
+        {"", 1, "Unexpected command: \n", 0, 1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        reset_input();
+        pending = std::string(c.line) + "\n";
+        stop_flag = 0;
+        go_mode = c.go_mode_before;
+        const Outcome o = guarded(check_input);
+        EXPECT_EQ(o.out, c.out);
+        EXPECT_EQ(o.status, c.status);
+        if (c.status < 0) {
+            EXPECT_EQ(stop_flag, c.stop);
+            EXPECT_EQ(go_mode, c.go_mode_after);
+        }
+        EXPECT_TRUE(pending.empty());
+    }
+
+    // Nothing to read: nothing happens.
+    go_mode = 1;
+    const Outcome idle = guarded(check_input);
+    EXPECT_EQ(idle.out, "");
+    EXPECT_EQ(stop_flag, 0);
+
+    // Readable at the end of input: exit status 1 and no message.
+    force_readable = true;
+    const Outcome end = guarded(check_input);
+    EXPECT_EQ(end.out, "");
+    EXPECT_EQ(end.status, 1);
+}
+
+// The clock stops a timed search at stop_time (unsigned comparison), never
+// an infinite or ponder search.
+TEST_F(PollingTest, ClockLimit) {
+    struct Case {
+        int go_mode;
+        uint32_t now, stop_time;
+        int stop;
+    };
+    const Case cases[] = {
+        {0, 200000, 200000, 1},      {0, 200000, 200001, 0},     {0, 200001, 200000, 1},
+        {1, 900000, 200000, 0},      {2, 900000, 200000, 0},     {3, 900000, 200000, 0},
+        {0, 0x10, 0xffffff00u, 0},   {0, 0x80000000u, 10, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "go_mode " << c.go_mode << " now " << c.now << " stop " << c.stop_time);
+        fake_now = c.now;
+        last_info_time = c.now;
+        stop_time = c.stop_time;
+        go_mode = c.go_mode;
+        stop_flag = 0;
+        check_input();
+        EXPECT_EQ(stop_flag, c.stop);
+        EXPECT_EQ(go_mode, c.go_mode);
+    }
+
+    // ponderhit clears the ponder bit, and the same poll then sees the time is up.
+    fake_now = 300000;
+    last_info_time = fake_now;
+    stop_time = 250000;
+    go_mode = 2;
+    stop_flag = 0;
+    pending = "ponderhit\n";
+    check_input();
+    EXPECT_EQ(go_mode, 0);
+    EXPECT_EQ(stop_flag, 1);
+}
+
+// Two lines arrive in one read. The first poll reads the first line; the
+// second is then in the buffer, not on the descriptor, and is seen only by an
+// infinite or ponder search.
+TEST_F(PollingTest, LineAlreadyBuffered) {
+    for (const int mode : {0, 1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        reset_input();
+        go_mode = mode;
+        stop_flag = 0;
+        pending = "isready\nstop\n";
+        EXPECT_EQ(test::capture(check_input), "readyok\n");
+        EXPECT_TRUE(pending.empty());
+        EXPECT_TRUE(input_line_buffered());
+        check_input();
+        EXPECT_EQ(stop_flag, mode == 0 ? 0 : 1);
+        EXPECT_EQ(input_line_buffered(), mode == 0);
+    }
+}
+
+// "info nodes %d nps %d\n" when the clock has passed the last report by more
+// than 5000 ms; the rate is (nodes / elapsed) * 1000, elapsed from a second
+// clock read and 1 when it is 0. Console mode prints nothing but moves on.
+TEST_F(PollingTest, NodeReport) {
+    uci_mode = 1;
+    nodes = 123456;
+    last_info_time = 100000;
+    start_time = 100000;
+    fake_now = 105000;  // 5000 ms after the last report: not yet
+    EXPECT_EQ(test::capture(check_input), "");
+    EXPECT_EQ(last_info_time, 100000u);
+    fake_now = 105001;
+    EXPECT_EQ(test::capture(check_input), "info nodes 123456 nps 24000\n");  // 123456 / 5001 = 24
+    EXPECT_EQ(last_info_time, 105001u);
+
+    // A poll every second for 20 seconds: reports at 106000, 112000, 118000.
+    last_info_time = 100000;
+    std::vector<uint32_t> report_times;
+    for (uint32_t t = 101000; t <= 120000; t += 1000) {
+        fake_now = t;
+        const std::string out = test::capture(check_input);
+        if (out.empty()) continue;
+        report_times.push_back(t);
+        const int32_t e = int32_t(t - 100000);
+        EXPECT_EQ(out, "info nodes 123456 nps " + std::to_string((123456 / e) * 1000) + "\n");
+    }
+    EXPECT_EQ(report_times, (std::vector<uint32_t>{106000, 112000, 118000}));
+
+    // The elapsed time comes from a second clock read; 0 counts as 1.
+    last_info_time = 0;
+    fake_now = 200000;
+    fake_step = 1000;  // the report's own clock read is 1000 ms later
+    start_time = 196000;
+    EXPECT_EQ(test::capture(check_input), "info nodes 123456 nps 24000\n");  // 123456 / 5000
+    EXPECT_EQ(last_info_time, 200000u);
+    fake_step = 0;
+    last_info_time = 0;
+    fake_now = 300000;
+    start_time = 300000;
+    EXPECT_EQ(test::capture(check_input), "info nodes 123456 nps 123456000\n");
+
+    uci_mode = 0;
+    last_info_time = 0;
+    fake_now = 400000;
+    EXPECT_EQ(test::capture(check_input), "");
+    EXPECT_EQ(last_info_time, 400000u);
+}
+
+// A stop in the input ends an infinite search at its first poll, when the
+// node counter first reaches 8192; the search unwinds without counting more.
+TEST_F(PollingTest, StopDuringSearch) {
+    go_mode = 1;
+    pending = "stop\n";
+    const Outcome o = search_start(50);
+    EXPECT_EQ(o.status, -1);
+    EXPECT_EQ(stop_flag, 1);
+    EXPECT_EQ(go_mode, 0);
+    EXPECT_EQ(nodes, 8192);
+    EXPECT_NE(pv_table[0][0], 0u);  // the last iteration's best move is kept
+    // The final report line, then the console statistics.
+    const auto lines = lines_of(o.out);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[lines.size() - 3].rfind("Time: ", 0), 0u) << o.out;
+}
+
+TEST_F(PollingTest, QuitDuringSearch) {
+    go_mode = 1;
+    pending = "quit\n";
+    const Outcome o = search_start(50);
+    EXPECT_EQ(o.status, 0);
+    const std::string bye = "Quitting during think, bye\n";
+    ASSERT_GE(o.out.size(), bye.size());
+    EXPECT_EQ(o.out.substr(o.out.size() - bye.size()), bye);
+    EXPECT_EQ(nodes, 8192);
+}
+
+// The clock ends a timed search at its first poll; an infinite or ponder
+// search with the same clock runs to its depth, and ponderhit hands it back
+// to the clock.
+TEST_F(PollingTest, ClockDuringSearch) {
+    uci_mode = 1;  // no statistics lines: their check counter runs on from search to search
+    const Outcome free_run = search_start(7);
+    const int64_t full_nodes = nodes;
+    ASSERT_EQ(stop_flag, 0);
+    ASSERT_GT(full_nodes, 8192);
+
+    stop_time = fake_now;  // time is up from the start
+    search_start(7);
+    EXPECT_EQ(stop_flag, 1);
+    EXPECT_EQ(nodes, 8192);
+
+    for (const int mode : {1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        go_mode = mode;
+        const Outcome o = search_start(7);
+        EXPECT_EQ(stop_flag, 0);
+        EXPECT_EQ(nodes, full_nodes);
+        EXPECT_EQ(o.out, free_run.out);
+    }
+
+    go_mode = 2;
+    pending = "ponderhit\n";
+    search_start(7);
+    EXPECT_EQ(go_mode, 0);
+    EXPECT_EQ(stop_flag, 1);
+    EXPECT_EQ(nodes, 8192);
+}
+
+// isready during a search is answered at once, and the search goes on
+// exactly as it would have without it.
+TEST_F(PollingTest, IsreadyDuringSearch) {
+    uci_mode = 1;
+    const Outcome quiet = search_start(7);
+    const int64_t full_nodes = nodes;
+    ASSERT_GT(full_nodes, 8192);
+
+    pending = "isready\n";
+    const Outcome o = search_start(7);
+    EXPECT_EQ(stop_flag, 0);
+    EXPECT_EQ(nodes, full_nodes);
+    EXPECT_NE(o.out.find("readyok\n"), std::string::npos);
+    std::string without = o.out;
+    without.erase(without.find("readyok\n"), 8);
+    EXPECT_EQ(without, quiet.out);
+
+    pending = "go depth 3\n";
+    const Outcome other = search_start(7);
+    EXPECT_NE(other.out.find("Unexpected command: go depth 3\n"), std::string::npos);
+    EXPECT_EQ(nodes, full_nodes);
+}
+
+// In UCI mode the first poll of a search prints the node report; in console
+// mode none is printed.
+TEST_F(PollingTest, NodeReportDuringSearch) {
+    last_info_time = 0;
+    uci_mode = 1;
+    const Outcome uci = search_start(7);
+    const auto lines = lines_of(uci.out);
+    int reports = 0;
+    for (const auto& line : lines)
+        if (line.rfind("info nodes ", 0) == 0) {
+            ++reports;
+            EXPECT_EQ(line, "info nodes 8192 nps 8192000");  // elapsed 0 counts as 1
+        }
+    EXPECT_EQ(reports, 1);  // the clock stands still: one report only
+
+    last_info_time = 0;
+    uci_mode = 0;
+    const Outcome console = search_start(7);
+    EXPECT_EQ(console.out.find("info nodes"), std::string::npos);
+    EXPECT_EQ(last_info_time, fake_now);
+}
+
+}  // namespace
+}  // namespace vossik::searchtest
