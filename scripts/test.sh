@@ -1,19 +1,30 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a release build with the unit and end-to-end
 # tests, then the same suite built with the address and undefined-behaviour
-# sanitizers.
+# sanitizers; last, the README's start and install commands.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
 echo "== release build (build/)"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVOSSIK_TESTS=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 echo "== sanitizer build (build-asan/)"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVOSSIK_SANITIZE=ON
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVOSSIK_SANITIZE=ON -DVOSSIK_TESTS=ON
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+echo "== start and install, as the README shows them"
+# scripts/run.sh prints only the engine's own output on standard output, and
+# the installed engine answers in the same way.
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+started=$(printf 'quit\n' | scripts/run.sh 2>/dev/null)
+cmake --install build --prefix "$prefix"
+installed=$(printf 'quit\n' | "$prefix/bin/vossik")
+[ "${started##*$'\n'}" = Bye ] || { echo "scripts/run.sh did not answer quit with Bye" >&2; exit 1; }
+[ "$installed" = "$started" ] || { echo "the installed engine answers differently" >&2; exit 1; }
 
 echo "== all tests passed"
