@@ -127,5 +127,29 @@ TEST_F(PvTest, WhichMovesArePrinted) {
     EXPECT_EQ(report(0), "  9       0      1234     56789    g1f3 b8c6 g1f3 b8c6 g1f3 b8c6 g1f3 b8c6 g1f3 \n");
 }
 
+// The console statistics: counters printed as signed 32-bit numbers, and a
+// search of under a millisecond timed as 0.001 s.
+TEST_F(PvTest, StatisticsLines) {
+    const uint32_t saved[] = {check, prom, p7, single, mt, kt, simple, iid_cnt, hist};
+    start_time = fake_now;
+    nodes = 5;
+    check = 7;
+    prom = 0xffffffffu;
+    p7 = 2;
+    single = 3;
+    mt = 4;
+    kt = 0;
+    simple = 0x80000000u;
+    iid_cnt = 9;
+    hist = 0x80000000u;
+    const std::string out = test::capture(print_statistics);
+    check = saved[0], prom = saved[1], p7 = saved[2], single = saved[3], mt = saved[4];
+    kt = saved[5], simple = saved[6], iid_cnt = saved[7], hist = saved[8];
+    EXPECT_EQ(out,
+              "Time: 0.001  Nodes: 5  Nps: 5000 \n"
+              "check 7  prom -1  p7 2  single 3  mt 4  kt 0 simple -2147483648 \n"
+              "max hist: -2147483648  iid_cnt: 9\n");
+}
+
 }  // namespace
 }  // namespace vossik::searchtest
