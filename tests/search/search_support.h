@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -64,6 +65,7 @@ protected:
         saved_start_time_ = start_time;
         saved_last_info_ = last_info_time;
         saved_iter_depth_ = iter_depth;
+        saved_hash_count_ = hash_count;
         fake_now = 100000;
         fake_step = 0;
         pending.clear();
@@ -94,6 +96,16 @@ protected:
         start_time = saved_start_time_;
         last_info_time = saved_last_info_;
         iter_depth = saved_iter_depth_;
+        // The table's size as it was (its contents are not kept).
+        if (hash_count != saved_hash_count_) {
+            if (saved_hash_count_ == STARTUP_HASH_COUNT) {
+                std::free(hash_table);
+                hash_table = nullptr;
+                alloc_hash();
+            } else {
+                resize_hash(int((int64_t(saved_hash_count_) + 2) * 16 / 1048576));
+            }
+        }
         stop_flag = 0;
         search_ply = 0;
     }
@@ -105,6 +117,7 @@ private:
     void (*saved_exit_)(int) = nullptr;
     int saved_uci_ = 0, saved_max_depth_ = 0, saved_go_mode_ = 0, saved_iter_depth_ = 0;
     uint32_t saved_stop_time_ = 0, saved_start_time_ = 0, saved_last_info_ = 0;
+    int32_t saved_hash_count_ = 0;
 };
 
 // The state that one search leaves for the next: the table, the killers and

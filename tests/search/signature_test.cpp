@@ -1,6 +1,7 @@
 // The fixed-depth signature: every benchmark position searched as `bench`
-// does (iterations 1 to 7, each with the full window), from a cleared table
-// and cleared killers, with a clock that never reaches stop_time.
+// does (iterations 1 to 7, each with the full window), from a table cleared
+// by a resize to 4 megabytes (262142 entries), with cleared killers and
+// extension fields, and with a clock that never reaches stop_time.
 //
 // The expected node counts, scores and best moves were taken from the engine
 // and pin down the whole search: ordering, pruning, extensions, the table,
