@@ -79,7 +79,7 @@ void print_statistics() {
                 (nodes / ms) * 1000);
     std::printf("check %d  prom %d  p7 %d  single %d  mt %d  kt %d simple %d \n", int32_t(check), int32_t(prom),
                 int32_t(p7), int32_t(single), int32_t(mt), int32_t(kt), int32_t(simple));
-    std::printf("max hist: %u  iid_cnt: %d\n", hist, int32_t(iid_cnt));
+    std::printf("max hist: %d  iid_cnt: %d\n", int32_t(hist), int32_t(iid_cnt));
 }
 
 void iterate() {
