@@ -111,11 +111,15 @@ extern uint8_t* attack_map[2];
 
 inline uint8_t* ply_map(int p, int colour) { return attack_maps[p][colour] + 64; }
 
+// A map byte with its attacker count raised by one; a count of 7 stays.
+inline constexpr std::array<uint8_t, 256> count_up = [] {
+    std::array<uint8_t, 256> t{};
+    for (int b = 0; b < 256; ++b) t[b] = uint8_t((b & 7) == 7 ? b : b + 1);
+    return t;
+}();
+
 // Records one attack of a kind; the count stops at 7.
-inline void record_attack(uint8_t* map, int s, int kind) {
-    const unsigned b = map[s];
-    map[s] = uint8_t((b | unsigned(kind)) + ((b & 7) != 7));
-}
+inline void record_attack(uint8_t* map, int s, int kind) { map[s] = uint8_t(count_up[map[s]] | kind); }
 
 extern int32_t mg_score[2];
 extern int32_t eg_score[2];
