@@ -25,6 +25,12 @@ inline int walk_ray(uint8_t* map, int s, int dir, int kind) {
     return count;
 }
 
+// Zeroes the 128 bytes of a map. Written as 16-byte pieces, which compile to
+// plain vector stores (one 128-byte memset becomes a slow string store).
+inline void clear_map(uint8_t* map) {
+    for (int i = 0; i < 128; i += 16) std::memset(map + i, 0, 16);
+}
+
 inline void record_steps(uint8_t* map, int s, const int* steps, int kind) {
     for (int i = 0; i < 8; ++i) record_attack(map, s + steps[i], kind);
 }
@@ -37,52 +43,60 @@ constexpr int queen_rays[8] = {-1, 1, 16, -16, 15, 17, -15, -17};
 
 enum : int { KIND_PAWN = 8, KIND_MINOR = 16, KIND_ROOK = 32, KIND_QUEEN = 64, KIND_KING = 128 };
 
+// Scores the knights, bishops, rooks, queens and king of colour c and records
+// their attacks. The sums are kept in locals while the map is written: a
+// store through a byte pointer could otherwise alias any global.
 void score_pieces(int c, PlyRecord& rec) {
     uint8_t* const map = attack_map[c];
     const int enemy = c ^ 1;
     const int base = c * 8;
     const int enemy_king = king_square(enemy);
-    piece_score = 0;
+    int32_t score = 0;
+    int32_t endgame = 0;  // endgame-only terms
+    int32_t knights = 0, bishops = 0, rooks = 0, queens = 0;
 
     for (int s = list_first(base + KNIGHT); s < LIST_END; s = piece_links[s].next) {
-        piece_score += 330 + knight_pst[c][s];
-        ++rec.piece_count[1][c];
-        if (map[s] & KIND_PAWN) piece_score += knight_outpost[c][s];
+        score += 330 + knight_pst[c][s];
+        ++knights;
+        if (map[s] & KIND_PAWN) score += knight_outpost[c][s];
         record_steps(map, s, knight_offsets, KIND_MINOR);
     }
     for (int s = list_first(base + BISHOP); s < LIST_END; s = piece_links[s].next) {
-        piece_score += 330 + bishop_pst[c][s];
-        ++rec.piece_count[2][c];
+        score += 330 + bishop_pst[c][s];
+        ++bishops;
         int count = 0;
         for (int dir : bishop_rays) count += walk_ray(map, s, dir, KIND_MINOR);
-        piece_score += bishop_mobility[count];
+        score += bishop_mobility[count];
     }
     for (int s = list_first(base + ROOK); s < LIST_END; s = piece_links[s].next) {
-        piece_score += 530 + rook_pst[c][s];
-        ++rec.piece_count[3][c];
-        if (relative_rank[c][s] == 6) eg_score[c] += relative_rank[c][enemy_king] == 7 ? 30 : 10;
+        score += 530 + rook_pst[c][s];
+        ++rooks;
+        if (relative_rank[c][s] == 6) endgame += relative_rank[c][enemy_king] == 7 ? 30 : 10;
         const int file = file_of(s) + 1;
         if (pawn_file_count[c][file] == 0) {
-            piece_score += 5;
-            if (pawn_file_count[enemy][file] == 0) piece_score += 10;
+            score += 5;
+            if (pawn_file_count[enemy][file] == 0) score += 10;
         }
         int count = 0;
         for (int dir : rook_rays) count += walk_ray(map, s, dir, KIND_ROOK);
-        piece_score += rook_mobility[count];
+        score += rook_mobility[count];
     }
     for (int s = list_first(base + QUEEN); s < LIST_END; s = piece_links[s].next) {
-        piece_score += 1050 + queen_pst[c][s];
-        ++rec.piece_count[4][c];
+        score += 1050 + queen_pst[c][s];
+        ++queens;
         for (int dir : queen_rays) walk_ray(map, s, dir, KIND_QUEEN);
     }
     const int k = king_square(c);
-    mg_score[c] += 10000 + king_mg_pst[c][k];
-    eg_score[c] += 10000 + king_eg_pst[c][k];
     record_steps(map, k, king_offsets, KIND_KING);
 
-    if (rec.piece_count[2][c] >= 2) piece_score += 64 - 4 * (rec.piece_count[0][WHITE] + rec.piece_count[0][BLACK]);
-    mg_score[c] += piece_score;
-    eg_score[c] += piece_score;
+    if (bishops >= 2) score += 64 - 4 * (rec.piece_count[0][WHITE] + rec.piece_count[0][BLACK]);
+    rec.piece_count[1][c] = knights;
+    rec.piece_count[2][c] = bishops;
+    rec.piece_count[3][c] = rooks;
+    rec.piece_count[4][c] = queens;
+    piece_score = score;
+    mg_score[c] += 10000 + king_mg_pst[c][k] + score;
+    eg_score[c] += 10000 + king_eg_pst[c][k] + score + endgame;
 }
 
 }  // namespace
@@ -91,17 +105,14 @@ int evaluate() {
     PlyRecord& rec = ply_stack[search_ply];
     attack_map[WHITE] = ply_map(search_ply, WHITE);
     attack_map[BLACK] = ply_map(search_ply, BLACK);
-    std::memset(attack_map[WHITE], 0, 128);
-    std::memset(attack_map[BLACK], 0, 128);
+    clear_map(attack_map[WHITE]);
+    clear_map(attack_map[BLACK]);
     for (int f = 0; f < 10; ++f) {
         pawn_file_count[WHITE][f] = 0;
         pawn_file_count[BLACK][f] = 0;
         rear_pawn_rank[WHITE][f] = 6;
         rear_pawn_rank[BLACK][f] = 1;
     }
-    std::memset(rec.piece_count, 0, sizeof rec.piece_count);
-    mg_score[WHITE] = mg_score[BLACK] = 0;
-    eg_score[WHITE] = eg_score[BLACK] = 0;
 
     // Pawn tables by where the kings stand.
     const int wf = file_of(king_square(WHITE));
@@ -121,17 +132,21 @@ int evaluate() {
         const int* table = (*pawn_mg[c])[c].data();
         const int left = c == WHITE ? 15 : -17;
         const int right = c == WHITE ? 17 : -15;
+        int32_t mg = 0, eg = 0, pawns = 0;
         for (int s = list_first(c * 8 + PAWN); s < LIST_END; s = piece_links[s].next) {
-            mg_score[c] += 90 + table[s];
-            eg_score[c] += 100 + pawn_eg_pst[c][s];
-            ++rec.piece_count[0][c];
+            mg += 90 + table[s];
+            eg += 100 + pawn_eg_pst[c][s];
+            ++pawns;
             const int file = file_of(s) + 1;
             const int16_t r = int16_t(rank_of(s));
             ++pawn_file_count[c][file];
             if (c == WHITE ? r < rear_pawn_rank[c][file] : r > rear_pawn_rank[c][file]) rear_pawn_rank[c][file] = r;
-            record_attack(map, s + left, 8);
-            record_attack(map, s + right, 8);
+            record_attack(map, s + left, KIND_PAWN);
+            record_attack(map, s + right, KIND_PAWN);
         }
+        mg_score[c] = mg;
+        eg_score[c] = eg;
+        rec.piece_count[0][c] = pawns;
     }
 
     score_pawn_structure();
