@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -211,6 +212,15 @@ bool is_result(const std::string& l) {
     return l.rfind("1-0", 0) == 0 || l.rfind("0-1", 0) == 0 || l.rfind("1/2-1/2", 0) == 0;
 }
 
+// A result that polyglot declared on the engine's behalf (it resigns for an
+// engine that sends an illegal move) rather than one the rules gave.
+bool is_forfeit(const std::string& result) {
+    std::string l;
+    for (char c : result) l += char(std::tolower(static_cast<unsigned char>(c)));
+    return l.find("illegal") != std::string::npos || l.find("resign") != std::string::npos ||
+           l.find("polyglot") != std::string::npos;
+}
+
 bool is_complaint(const std::string& l) {
     return l.rfind("Illegal move", 0) == 0 || l.rfind("Error", 0) == 0 || l.rfind("tellusererror", 0) == 0;
 }
@@ -325,6 +335,10 @@ GameResult play_game(const GameSettings& g, int game_number) {
         mover = other;
     }
 
+    if (is_forfeit(r.result)) {
+        r.ok = false;
+        return fail("game ended by " + r.result);
+    }
     for (int s = 0; s < 2; ++s) side[s].send("quit");
     for (int s = 0; s < 2; ++s) {
         const int status = side[s].finish(5000);
