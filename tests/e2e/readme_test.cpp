@@ -94,13 +94,21 @@ std::string resolve(const std::string& expected, const std::string& actual) {
 TEST(E2eReadme, ExampleSessionPrintsWhatTheReadmeShows) {
     const std::vector<std::string> block = block_after("<!-- example session");
     ASSERT_FALSE(block.empty()) << "no example session block in " << readme_path();
-    std::string script, expected = banner();
+    // The lines after a `go` are written once its best move is out, so that
+    // the search does not read them while it polls its input.
+    Session s;
+    s.chunks.emplace_back("");
+    std::string expected = banner();
     for (const std::string& line : block) {
-        if (line.rfind("> ", 0) == 0) script += line.substr(2) + "\n";
-        else expected += line + "\n";
+        if (line.rfind("> ", 0) != 0) {
+            expected += line + "\n";
+            continue;
+        }
+        s.chunks.back().text += line.substr(2) + "\n";
+        if (line.rfind("> go", 0) == 0) s.chunks.emplace_back("", 0, "bestmove");
     }
-    ASSERT_NE(script.find("quit\n"), std::string::npos) << "the example session should end with quit";
-    const Outcome outcome = run(script);
+    ASSERT_EQ(block.back(), "Bye") << "the example session should end with quit";
+    const Outcome outcome = run(s);
     EXPECT_TRUE(ended_with(outcome, resolve(expected, outcome.out), 0))
         << "README.md's example session no longer matches the engine (blanks at the ends of lines count)";
 }
