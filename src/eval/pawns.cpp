@@ -31,32 +31,31 @@ int passed_pawn_score(int colour, int square, int rank) {
     return v;
 }
 
-// The tests of each pawn are combined with & and the penalties added as
-// multiples of the test results: the outcomes follow no pattern a branch
-// predictor could learn, and wrong guesses cost more than the arithmetic.
 void score_pawn_structure() {
     for (int c = WHITE; c <= BLACK; ++c) {
-        const int16_t* const count = pawn_file_count[c];
-        const int16_t* const own = rear_pawn_rank[c];
-        const int16_t* const rear = rear_pawn_rank[c ^ 1];
-        int32_t mg = mg_score[c], eg = eg_score[c];
+        const int enemy = c ^ 1;
         for (int s = list_first(c * 8 + PAWN); s < LIST_END; s = piece_links[s].next) {
             const int f = file_of(s);
             const int r = rank_of(s);
-            const int doubled = count[f + 1] > 1;
-            const int unsupported = c == WHITE ? (r < own[f]) & (r < own[f + 2]) : (r > own[f]) & (r > own[f + 2]);
-            mg -= 4 * doubled + 7 * unsupported;
-            eg -= 7 * doubled + 14 * unsupported;
-            const bool passed = c == WHITE ? (r >= rear[f]) & (r >= rear[f + 1]) & (r >= rear[f + 2])
-                                           : (r <= rear[f]) & (r <= rear[f + 1]) & (r <= rear[f + 2]);
+            if (pawn_file_count[c][f + 1] > 1) {
+                mg_score[c] -= 4;
+                eg_score[c] -= 7;
+            }
+            const bool unsupported = c == WHITE ? r < rear_pawn_rank[c][f] && r < rear_pawn_rank[c][f + 2]
+                                                : r > rear_pawn_rank[c][f] && r > rear_pawn_rank[c][f + 2];
+            if (unsupported) {
+                mg_score[c] -= 7;
+                eg_score[c] -= 14;
+            }
+            const int16_t* rear = rear_pawn_rank[enemy];
+            const bool passed = c == WHITE ? r >= rear[f] && r >= rear[f + 1] && r >= rear[f + 2]
+                                           : r <= rear[f] && r <= rear[f + 1] && r <= rear[f + 2];
             if (passed) {
                 const int v = passed_pawn_score(c, s, r);
-                eg += v;
-                mg += v / 2;
+                eg_score[c] += v;
+                mg_score[c] += v / 2;
             }
         }
-        mg_score[c] = mg;
-        eg_score[c] = eg;
     }
 }
 
