@@ -39,7 +39,7 @@ class Engine:
     """A child process spoken to line by line."""
 
     def __init__(self, path):
-        self.proc = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        self.proc = subprocess.Popen(path if isinstance(path, list) else [path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL)
         self.buf = b""
 
