@@ -22,7 +22,12 @@ HashEntry* allocate_table(size_t bytes) {
     return table;
 }
 
-inline HashEntry& entry_of_key() { return hash_table[hash_key % uint64_t(hash_count)]; }
+// The entry of the key is key modulo the entry count; for a power of two (the
+// table at start-up) a mask gives the same index without a 64-bit division.
+inline HashEntry& entry_of_key() {
+    const uint64_t n = uint64_t(hash_count);
+    return hash_table[(n & (n - 1)) == 0 ? hash_key & (n - 1) : hash_key % n];
+}
 
 }  // namespace
 
