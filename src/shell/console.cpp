@@ -186,10 +186,7 @@ void cmd_move() {
     ++undo_count;
 }
 
-void cmd_setboard() {
-    undo_count = 0;
-    set_board(input_line);
-}
+void cmd_setboard() { set_up_position(input_line); }
 
 void cmd_undo() {
     if (undo_count <= 0 || ply <= 0 || search_ply <= 0) {

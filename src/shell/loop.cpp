@@ -30,6 +30,12 @@ bool line_is(const char* line, const char* name) {
     return *skip_space(line + n) == '\0';
 }
 
+void set_up_position(const char* fen) {
+    set_board(fen);
+    search_ply = 0;
+    undo_count = 0;
+}
+
 bool room_for_move() { return search_ply + 1 < PLY_STACK_SIZE && ply + 1 < HISTORY_SIZE - HISTORY_RESERVE; }
 
 bool refuse_unplayable() {

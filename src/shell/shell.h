@@ -67,6 +67,9 @@ bool refuse_unplayable();
 
 // Moves that `undo` can still take back; commands that reuse the ply stack reset it.
 extern int undo_count;
+// Sets up a position from outside: the moves before it can no longer be taken
+// back, so the ply stack starts again at its first record.
+void set_up_position(const char* fen);
 
 // ---- UCI set-up, go, polling -----------------------------------------------------------
 

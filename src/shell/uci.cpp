@@ -42,13 +42,11 @@ void cmd_setoption() {
 void cmd_position() {
     const char* p = input_line;
     if (strncasecmp(input_line, "startpos", 8) == 0) {
-        set_board(START_FEN);
-        undo_count = 0;
+        set_up_position(START_FEN);
         p = input_line + 8;
     } else if (strncasecmp(input_line, "fen", 3) == 0) {
         const char* fen = input_line[3] ? input_line + 4 : input_line + 3;
-        set_board(fen);
-        undo_count = 0;
+        set_up_position(fen);
         p = std::strchr(fen, 'm');
         if (!p) return;
     }
