@@ -9,6 +9,7 @@ and counts crashes, hangs, illegal moves and time forfeits. Games run in
 parallel across worker processes.
 
     scripts/soak.py --games 500 --workers 6 [--engine build/vossik]
+    scripts/soak.py --games 200 --workers 3 --ponder
     scripts/soak.py --selftest        # perft check of the move generator
 
 Exit status 0 when every game ended without a fault.
@@ -308,6 +309,33 @@ class Engine:
 
 # ---- One game --------------------------------------------------------------------------
 
+class Fault(Exception):
+    def __init__(self, kind, detail):
+        super().__init__(detail)
+        self.kind, self.detail = kind, detail
+
+
+def startpos(moves):
+    return "position startpos" + (" moves " + " ".join(moves) if moves else "")
+
+
+def check_bestmove(line, pos, moves, what="bestmove"):
+    """The move of a bestmove line, which must be legal in pos; None for (none)."""
+    words = line.split()
+    best = words[1] if len(words) > 1 else ""
+    legal = pos.legal_moves()
+    if best == "(none)" and not legal:
+        return None, None
+    if best not in legal:
+        raise Fault("illegal move", f"{what} {line!r} after {' '.join(moves)}")
+    ponder = None
+    if len(words) >= 4 and words[2] == "ponder":
+        ponder = words[3]
+        if ponder not in legal[best].legal_moves():
+            raise Fault("illegal ponder move", f"{line!r} after {' '.join(moves)}")
+    return best, ponder
+
+
 def play_game(args, index):
     rng = random.Random(args.seed * 1000003 + index)
     pos = Position()
@@ -322,7 +350,26 @@ def play_game(args, index):
     seen = {pos.key(): 1}
     clock = {"w": args.base_ms, "b": args.base_ms}
     engines = {}
-    result = {"index": index, "fault": None, "detail": "", "plies": 0, "end": "", "longest_ms": 0}
+    # Per colour while that engine ponders: (expected reply, position it ponders, its move list).
+    pondering = {}
+    result = {"index": index, "fault": None, "detail": "", "plies": 0, "end": "", "longest_ms": 0,
+              "ponderhits": 0, "ponder_stops": 0}
+
+    def go_line(extra=""):
+        return f"go {extra}wtime {clock['w']} btime {clock['b']} winc {args.inc_ms} binc {args.inc_ms}"
+
+    def release(colour):
+        """Stops a ponder search that was not hit; its bestmove must fit the pondered position."""
+        _, ponder_pos, ponder_moves = pondering.pop(colour)
+        result["ponder_stops"] += 1
+        e = engines[colour]
+        e.send("stop")
+        try:
+            line = e.wait_for("bestmove", time.monotonic() + args.grace_s)
+        except NoAnswer:
+            raise Fault("hang", "no bestmove after stop of a ponder search")
+        check_bestmove(line, ponder_pos, ponder_moves, "bestmove after stop")
+
     try:
         for colour in "wb":
             e = Engine(args.engine)
@@ -349,34 +396,41 @@ def play_game(args, index):
             if len(moves) >= args.max_plies:
                 result["end"] = "ply limit"
                 break
-            e = engines[pos.side]
-            e.send("position startpos" + (" moves " + " ".join(moves) if moves else ""))
-            e.send(f"go wtime {clock['w']} btime {clock['b']} winc {args.inc_ms} binc {args.inc_ms}")
+            me = pos.side
+            e = engines[me]
+            if me in pondering and pondering[me][0] == moves[-1]:
+                del pondering[me]
+                result["ponderhits"] += 1
+                e.send("ponderhit")
+            else:
+                if me in pondering:
+                    release(me)
+                e.send(startpos(moves))
+                e.send(go_line())
             sent = time.monotonic()
             try:
-                line = e.wait_for("bestmove", sent + clock[pos.side] / 1000 + args.grace_s)
+                line = e.wait_for("bestmove", sent + clock[me] / 1000 + args.grace_s)
             except NoAnswer:
-                result["fault"], result["detail"] = "hang", f"no bestmove within {args.grace_s} s after its time"
-                break
+                raise Fault("hang", f"no bestmove within {args.grace_s} s after its time")
             used = int((time.monotonic() - sent) * 1000)
             result["longest_ms"] = max(result["longest_ms"], used)
-            clock[pos.side] -= used
-            if clock[pos.side] < 0:
-                result["fault"], result["detail"] = "time forfeit", f"{line!r} after {used} ms"
-                break
-            clock[pos.side] += args.inc_ms
-            words = line.split()
-            best = words[1] if len(words) > 1 else ""
-            if best not in legal:
-                result["fault"], result["detail"] = "illegal move", f"{line!r} after {' '.join(moves)}"
-                break
-            after = legal[best]
-            if len(words) >= 4 and words[2] == "ponder" and words[3] not in after.legal_moves():
-                result["fault"], result["detail"] = "illegal ponder move", f"{line!r} after {' '.join(moves)}"
-                break
+            clock[me] -= used
+            if clock[me] < 0:
+                raise Fault("time forfeit", f"{line!r} after {used} ms")
+            clock[me] += args.inc_ms
+            best, ponder = check_bestmove(line, pos, moves)
             moves.append(best)
-            pos = after
+            pos = legal[best]
             seen[pos.key()] = seen.get(pos.key(), 0) + 1
+            if args.ponder and ponder:
+                # Think on the expected reply while the opponent moves.
+                pondering[me] = (ponder, pos.legal_moves()[ponder], moves + [ponder])
+                e.send(startpos(moves + [ponder]))
+                e.send(go_line("ponder "))
+        for colour in list(pondering):
+            release(colour)
+    except Fault as f:
+        result["fault"], result["detail"] = f.kind, f.detail
     except EngineGone as ex:
         result["fault"], result["detail"] = "crash", str(ex)
     except NoAnswer as ex:
@@ -414,6 +468,8 @@ def main():
     ap.add_argument("--max-plies", type=int, default=400, help="a longer game is stopped as a draw")
     ap.add_argument("--grace-s", type=float, default=10.0, help="past its clock, a silent engine has hung")
     ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--ponder", action="store_true",
+                    help="each engine ponders on the expected reply (ponderhit or stop); two busy engines per game")
     ap.add_argument("--log", default="", help="file for the transcripts of faulty games")
     ap.add_argument("--selftest", action="store_true")
     args = ap.parse_args()
@@ -429,10 +485,13 @@ def main():
     faulty = []
     plies = 0
     longest = 0
+    hits = stops = 0
     jobs = [(args, i) for i in range(args.games)]
     with multiprocessing.Pool(args.workers) as pool:
         for n, r in enumerate(pool.imap_unordered(worker, jobs), 1):
             plies += r["plies"]
+            hits += r["ponderhits"]
+            stops += r["ponder_stops"]
             longest = max(longest, r["longest_ms"])
             if r["fault"]:
                 counts[r["fault"]] += 1
@@ -450,7 +509,10 @@ def main():
                     f.write(f"-- {c} engine, last lines\n" + "\n".join(lines) + "\n")
     elapsed = time.monotonic() - start
     print(f"games: {args.games}  plies: {plies}  time: {elapsed:.0f} s  workers: {args.workers}  "
-          f"control: {args.base_ms} ms + {args.inc_ms} ms  longest move: {longest} ms")
+          f"control: {args.base_ms} ms + {args.inc_ms} ms{'  pondering' if args.ponder else ''}  "
+          f"longest move: {longest} ms")
+    if args.ponder:
+        print(f"ponder searches: {hits} ended by ponderhit, {stops} by stop")
     print("faults: " + "  ".join(f"{k}: {v}" for k, v in counts.items()))
     print("endings: " + "  ".join(f"{k}: {v}" for k, v in sorted(ends.items())))
     return 1 if faulty else 0
