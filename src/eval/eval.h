@@ -132,6 +132,11 @@ int evaluate();
 
 // Second pawn pass: doubled, unsupported and passed pawns.
 void score_pawn_structure();
+// Its two halves. The pawn-only terms of colour c: doubled and unsupported
+// pawns added to mg and eg, and the passed pawns as a set of bits rank * 8 +
+// file. Then the scores of those passed pawns, added to mg_score and eg_score.
+void pawn_weaknesses(int c, int32_t& mg, int32_t& eg, uint64_t& passed);
+void score_passed_pawns(int c, uint64_t passed);
 int passed_pawn_score(int colour, int square, int rank);
 
 // Shelter, king danger, development and trapped rooks (middlegame only).

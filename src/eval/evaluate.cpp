@@ -99,12 +99,41 @@ void score_pieces(int c, PlyRecord& rec) {
     eg_score[c] += 10000 + king_eg_pst[c][k] + score + endgame;
 }
 
-}  // namespace
+// ---- Pawn cache ------------------------------------------------------------------
+//
+// The first pawn pass and the pawn-only structure terms depend on nothing but
+// the pawn squares and the choice of pawn tables. Their results are kept per
+// pawn structure and copied in when it comes back, which it nearly always
+// does in a search. An entry is taken only when its pawn sets are exactly the
+// position's, so it holds what a fresh pass would compute.
 
-int evaluate() {
-    PlyRecord& rec = ply_stack[search_ply];
-    attack_map[WHITE] = ply_map(search_ply, WHITE);
-    attack_map[BLACK] = ply_map(search_ply, BLACK);
+struct PawnEntry {
+    uint64_t pawns[2];   // pawn squares of each colour, bit rank * 8 + file
+    int32_t tables;      // 1 + the choice of pawn tables; 0 marks an empty slot
+    int32_t mg[2];       // placement, doubled and unsupported pawns
+    int32_t eg[2];
+    int32_t count[2];    // pawns
+    uint64_t passed[2];  // passed pawns, bit rank * 8 + file
+    int16_t file_count[2][10];
+    int16_t rear_rank[2][10];
+    uint8_t maps[2][128];  // the pawn attacks, squares 0 to 127
+};
+
+constexpr int PAWN_CACHE_BITS = 9;
+PawnEntry pawn_cache[1 << PAWN_CACHE_BITS];
+
+PawnEntry& pawn_entry(const uint64_t pawns[2], int tables) {
+    const uint64_t mix = pawns[WHITE] * 0x9E3779B97F4A7C15ULL + pawns[BLACK] * 0xC2B2AE3D27D4EB4FULL + uint64_t(tables);
+    return pawn_cache[mix >> (64 - PAWN_CACHE_BITS)];
+}
+
+inline void copy_map(uint8_t* to, const uint8_t* from) {
+    for (int i = 0; i < 128; i += 16) std::memcpy(to + i, from + i, 16);
+}
+
+// The first pawn pass, on this ply's maps and the pawn globals, then the
+// pawn-only terms; the results go into the entry.
+void fill_pawn_entry(PawnEntry& e, const uint64_t pawns[2], int tables) {
     clear_map(attack_map[WHITE]);
     clear_map(attack_map[BLACK]);
     for (int f = 0; f < 10; ++f) {
@@ -113,30 +142,26 @@ int evaluate() {
         rear_pawn_rank[WHITE][f] = 6;
         rear_pawn_rank[BLACK][f] = 1;
     }
-
-    // Pawn tables by where the kings stand.
-    const int wf = file_of(king_square(WHITE));
-    const int bf = file_of(king_square(BLACK));
     const SquareTable* pawn_mg[2] = {&pawn_mg_normal, &pawn_mg_normal};
-    if (bf <= 3 && wf >= 5) {
+    if (tables == 1) {
         pawn_mg[WHITE] = &pawn_mg_storm_queenside;
         pawn_mg[BLACK] = &pawn_mg_storm_kingside;
-    } else if (bf >= 5 && wf <= 3) {
+    } else if (tables == 2) {
         pawn_mg[WHITE] = &pawn_mg_storm_kingside;
         pawn_mg[BLACK] = &pawn_mg_storm_queenside;
     }
 
-    // First pawn pass: material, placement, file bookkeeping, pawn attacks.
+    // Material, placement, file bookkeeping, pawn attacks.
     for (int c = WHITE; c <= BLACK; ++c) {
         uint8_t* const map = attack_map[c];
         const int* table = (*pawn_mg[c])[c].data();
         const int left = c == WHITE ? 15 : -17;
         const int right = c == WHITE ? 17 : -15;
-        int32_t mg = 0, eg = 0, pawns = 0;
+        int32_t mg = 0, eg = 0, count = 0;
         for (int s = list_first(c * 8 + PAWN); s < LIST_END; s = piece_links[s].next) {
             mg += 90 + table[s];
             eg += 100 + pawn_eg_pst[c][s];
-            ++pawns;
+            ++count;
             const int file = file_of(s) + 1;
             const int16_t r = int16_t(rank_of(s));
             ++pawn_file_count[c][file];
@@ -144,12 +169,52 @@ int evaluate() {
             record_attack(map, s + left, KIND_PAWN);
             record_attack(map, s + right, KIND_PAWN);
         }
-        mg_score[c] = mg;
-        eg_score[c] = eg;
-        rec.piece_count[0][c] = pawns;
+        e.mg[c] = mg;
+        e.eg[c] = eg;
+        e.count[c] = count;
     }
+    for (int c = WHITE; c <= BLACK; ++c) {
+        pawn_weaknesses(c, e.mg[c], e.eg[c], e.passed[c]);
+        copy_map(e.maps[c], attack_map[c]);
+        e.pawns[c] = pawns[c];
+    }
+    std::memcpy(e.file_count, pawn_file_count, sizeof e.file_count);
+    std::memcpy(e.rear_rank, rear_pawn_rank, sizeof e.rear_rank);
+    e.tables = tables + 1;
+}
 
-    score_pawn_structure();
+}  // namespace
+
+int evaluate() {
+    PlyRecord& rec = ply_stack[search_ply];
+    attack_map[WHITE] = ply_map(search_ply, WHITE);
+    attack_map[BLACK] = ply_map(search_ply, BLACK);
+
+    // Pawn tables by where the kings stand.
+    const int wf = file_of(king_square(WHITE));
+    const int bf = file_of(king_square(BLACK));
+    const int tables = bf <= 3 && wf >= 5 ? 1 : bf >= 5 && wf <= 3 ? 2 : 0;
+
+    uint64_t pawns[2] = {0, 0};
+    for (int c = WHITE; c <= BLACK; ++c)
+        for (int s = list_first(c * 8 + PAWN); s < LIST_END; s = piece_links[s].next)
+            pawns[c] |= uint64_t(1) << (rank_of(s) * 8 + file_of(s));
+
+    PawnEntry& e = pawn_entry(pawns, tables);
+    if (e.tables != tables + 1 || e.pawns[WHITE] != pawns[WHITE] || e.pawns[BLACK] != pawns[BLACK])
+        fill_pawn_entry(e, pawns, tables);
+
+    for (int c = WHITE; c <= BLACK; ++c) {
+        copy_map(attack_map[c], e.maps[c]);
+        mg_score[c] = e.mg[c];
+        eg_score[c] = e.eg[c];
+        rec.piece_count[0][c] = e.count[c];
+    }
+    std::memcpy(pawn_file_count, e.file_count, sizeof pawn_file_count);
+    std::memcpy(rear_pawn_rank, e.rear_rank, sizeof rear_pawn_rank);
+    score_passed_pawns(WHITE, e.passed[WHITE]);
+    score_passed_pawns(BLACK, e.passed[BLACK]);
+
     score_pieces(WHITE, rec);
     score_pieces(BLACK, rec);
 

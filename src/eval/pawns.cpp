@@ -1,3 +1,5 @@
+#include <bit>
+
 #include "eval/eval.h"
 
 namespace vossik {
@@ -31,31 +33,47 @@ int passed_pawn_score(int colour, int square, int rank) {
     return v;
 }
 
+void pawn_weaknesses(int c, int32_t& mg, int32_t& eg, uint64_t& passed) {
+    const int enemy = c ^ 1;
+    passed = 0;
+    for (int s = list_first(c * 8 + PAWN); s < LIST_END; s = piece_links[s].next) {
+        const int f = file_of(s);
+        const int r = rank_of(s);
+        if (pawn_file_count[c][f + 1] > 1) {
+            mg -= 4;
+            eg -= 7;
+        }
+        const bool unsupported = c == WHITE ? r < rear_pawn_rank[c][f] && r < rear_pawn_rank[c][f + 2]
+                                            : r > rear_pawn_rank[c][f] && r > rear_pawn_rank[c][f + 2];
+        if (unsupported) {
+            mg -= 7;
+            eg -= 14;
+        }
+        const int16_t* rear = rear_pawn_rank[enemy];
+        const bool passed_pawn = c == WHITE ? r >= rear[f] && r >= rear[f + 1] && r >= rear[f + 2]
+                                            : r <= rear[f] && r <= rear[f + 1] && r <= rear[f + 2];
+        if (passed_pawn) passed |= uint64_t(1) << (r * 8 + f);
+    }
+}
+
+void score_passed_pawns(int c, uint64_t passed) {
+    for (; passed; passed &= passed - 1) {
+        const int i = std::countr_zero(passed);
+        const int s = i + (i & 56);  // rank * 16 + file
+        const int v = passed_pawn_score(c, s, rank_of(s));
+        eg_score[c] += v;
+        mg_score[c] += v / 2;
+    }
+}
+
 void score_pawn_structure() {
     for (int c = WHITE; c <= BLACK; ++c) {
-        const int enemy = c ^ 1;
-        for (int s = list_first(c * 8 + PAWN); s < LIST_END; s = piece_links[s].next) {
-            const int f = file_of(s);
-            const int r = rank_of(s);
-            if (pawn_file_count[c][f + 1] > 1) {
-                mg_score[c] -= 4;
-                eg_score[c] -= 7;
-            }
-            const bool unsupported = c == WHITE ? r < rear_pawn_rank[c][f] && r < rear_pawn_rank[c][f + 2]
-                                                : r > rear_pawn_rank[c][f] && r > rear_pawn_rank[c][f + 2];
-            if (unsupported) {
-                mg_score[c] -= 7;
-                eg_score[c] -= 14;
-            }
-            const int16_t* rear = rear_pawn_rank[enemy];
-            const bool passed = c == WHITE ? r >= rear[f] && r >= rear[f + 1] && r >= rear[f + 2]
-                                           : r <= rear[f] && r <= rear[f + 1] && r <= rear[f + 2];
-            if (passed) {
-                const int v = passed_pawn_score(c, s, r);
-                eg_score[c] += v;
-                mg_score[c] += v / 2;
-            }
-        }
+        int32_t mg = 0, eg = 0;
+        uint64_t passed;
+        pawn_weaknesses(c, mg, eg, passed);
+        mg_score[c] += mg;
+        eg_score[c] += eg;
+        score_passed_pawns(c, passed);
     }
 }
 
