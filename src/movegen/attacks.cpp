@@ -98,6 +98,27 @@ int gives_check(Move move) {
     return board[t] == first_of || board[t] == second_of;
 }
 
+// A king that was not in check can only be attacked after its own move when
+// it steps onto an attacked square (the map of the position before tells, as
+// no line ran through its old square), and after another piece's move when
+// a line from the king through the vacated square now reaches an enemy
+// slider. An en-passant capture empties a second square: it gets the full test.
+int exposes_king(Move move, const uint8_t* enemy_map) {
+    const int k = king_square(xside);
+    const int from = move_from(move);
+    const int to = move_to(move);
+    if (k == to) return enemy_map[to] != 0;
+    if (move & MOVE_EP) return attacked_by(side, k);
+    const Direction line = direction_table[k - from];
+    if (!(line.flags & LINE)) return 0;
+    int t = k + line.step;
+    while (board[t] == EMPTY) t += line.step;
+    const int code = board[t];
+    if ((code >> 3) != side) return 0;
+    const int type = code & 7;
+    return type == QUEEN || type == ((line.flags & DIAGONAL) ? BISHOP : ROOK);
+}
+
 bool position_playable() {
     int count[2] = {0, 0};
     for (int colour = WHITE; colour <= BLACK; ++colour) {

@@ -50,6 +50,11 @@ inline constexpr Direction* direction_table = direction_area + 128;
 void init_direction_table();
 int attacked_by(int colour, int square);
 int gives_check(Move move);
+// After make_move(move), for a mover whose king was not in check: 1 when the
+// move left that king attacked, as attacked_by(side, king_square(xside))
+// would say. `enemy_map` is the attack map of the side now to move, built
+// for the position before the move.
+int exposes_king(Move move, const uint8_t* enemy_map);
 
 // ---- Generators ---------------------------------------------------------------------
 

@@ -114,7 +114,7 @@ int search(int depth, int alpha, int beta, int null_ok) {
     while (const Move m = pick_move()) {
         const bool checking = gives_check(m);
         make_move(m);
-        if (attacked_by(side, king_square(xside))) {
+        if (in_check ? attacked_by(side, king_square(xside)) : exposes_king(m, ply_map(p, side))) {
             unmake_move(m);
             continue;
         }

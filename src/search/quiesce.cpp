@@ -42,7 +42,9 @@ int quiesce(int depth, int alpha, int beta) {
     const int stand_pat = evaluate();
     if (stand_pat >= beta) return stand_pat;
 
-    if (attack_map[xside][king_square(side)]) {
+    const int p = search_ply;
+    const bool in_check = attack_map[xside][king_square(side)] != 0;
+    if (in_check) {
         generate_evasions();
         if (list_end() == list_start()) return search_ply - INF_SCORE;
         score_moves(0);
@@ -54,7 +56,7 @@ int quiesce(int depth, int alpha, int beta) {
 
     while (const Move m = pick_move()) {
         make_move(m);
-        if (attacked_by(side, king_square(xside))) {
+        if (in_check ? attacked_by(side, king_square(xside)) : exposes_king(m, ply_map(p, side))) {
             unmake_move(m);
             continue;
         }
