@@ -6,14 +6,16 @@
 // input return here instead of ending the process.
 //
 // Work per input is bounded: perft deeper than PERFT_DEPTH_CAP, go depths
-// above SEARCH_DEPTH_CAP and hash sizes above HASH_MB_CAP are rewritten
-// before the run; max_depth starts at SEARCH_DEPTH_CAP instead of 50, as if
+// above the depth cap (5) and hash sizes above HASH_MB_CAP are rewritten
+// before the run; max_depth starts at the depth cap instead of 50, as if
 // a "go depth" had set it (hint, think and bench search to max_depth too);
 // and an input is abandoned after SEARCH_POLL_CAP search polls (a poll comes
 // every 8192 nodes). Timed searches still end by the clock: a search that
 // needs more than 8192 nodes polls, reads input and looks at the time.
 //
-// Set VOSSIK_FUZZ_ECHO=1 to see the engine's output when replaying an input.
+// Set VOSSIK_FUZZ_ECHO=1 to see the engine's output when replaying an input,
+// and VOSSIK_FUZZ_DEPTH=N to change the depth cap (50 lets searches run to
+// the clock and the poll cap, which is slower but deeper).
 #include <unistd.h>
 
 #include <csetjmp>
@@ -35,7 +37,7 @@ namespace {
 using namespace vossik;
 
 constexpr long PERFT_DEPTH_CAP = 2;
-constexpr int SEARCH_DEPTH_CAP = 5;
+int search_depth_cap = 5;
 constexpr long HASH_MB_CAP = 16;
 constexpr int SEARCH_POLL_CAP = 32;
 constexpr int CLOCK_CALL_CAP = 50000;
@@ -114,7 +116,7 @@ std::string capped_go_depth(std::string line) {
     const std::string rest = line.substr(at + 6, seen - at - 6);
     char* end = nullptr;
     const long v = std::strtol(rest.c_str(), &end, 10);
-    if (v > SEARCH_DEPTH_CAP) line.replace(at + 6, size_t(end - rest.c_str()), std::to_string(SEARCH_DEPTH_CAP));
+    if (v > search_depth_cap) line.replace(at + 6, size_t(end - rest.c_str()), std::to_string(search_depth_cap));
     return line;
 }
 
@@ -180,7 +182,7 @@ void reset_engine(const uint8_t* data, size_t size) {
     attack_map[BLACK] = ply_map(0, BLACK);
     search_ply = 0;
     uci_mode = 0;
-    max_depth = SEARCH_DEPTH_CAP;
+    max_depth = search_depth_cap;
     go_mode = 0;
     time_left = 0;
     moves_to_go = 0;
@@ -224,6 +226,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const char* echo = std::getenv("VOSSIK_FUZZ_ECHO");
     const bool show = echo && *echo && *echo != '0';
     if (!show && !std::freopen("/dev/null", "w", stdout)) return 1;
+    if (const char* depth = std::getenv("VOSSIK_FUZZ_DEPTH"); depth && std::atoi(depth) > 0)
+        search_depth_cap = std::atoi(depth);
     clock_hook = fake_clock;
     input_hook = serve_input;
     readable_hook = fake_readable;

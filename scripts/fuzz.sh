@@ -5,7 +5,9 @@
 #   scripts/fuzz.sh [seconds] [jobs]      default: 60 seconds, 1 job
 #
 # Environment: FUZZ_BUILD (build directory, default build-fuzz), FUZZ_WORK
-# (working corpus, crash files and logs, default $FUZZ_BUILD/work).
+# (working corpus, crash files and logs, default $FUZZ_BUILD/work),
+# VOSSIK_FUZZ_DEPTH (search depth cap of the target, default 5; 50 for deep
+# searches at a lower rate).
 # The seed corpus fuzz/corpus is only read; new inputs go to the working
 # corpus. Exit status 1 when a crash, leak or timeout was found.
 set -euo pipefail
