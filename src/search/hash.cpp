@@ -44,6 +44,8 @@ void resize_hash(int megabytes) {
     hash_count = int32_t(bytes / sizeof(HashEntry) - 2);
 }
 
+void prefetch_hash() { __builtin_prefetch(&entry_of_key()); }
+
 HashProbe probe_hash(int depth, int alpha, int beta) {
     HashProbe r{false, 0, 0, false};
     const HashEntry& e = entry_of_key();

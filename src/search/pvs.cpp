@@ -156,6 +156,7 @@ int search(int depth, int alpha, int beta, int null_ok) {
         }
 
         const int d = depth - 4 + e;
+        if (d > 3) prefetch_hash();  // the child probes the table first thing
         int score;
         if (tried == 1) {
             score = -search(d, -beta, -alpha, 1);

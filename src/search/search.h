@@ -60,6 +60,9 @@ struct HashProbe {
     bool no_null;   // a BOUND_UPPER entry below beta forbids the null move
 };
 HashProbe probe_hash(int depth, int alpha, int beta);
+// Starts loading the entry of the current key into the cache, for a probe
+// that follows shortly; changes nothing.
+void prefetch_hash();
 void store_hash(int depth, int score, int bound, Move move);
 
 // ---- Move ordering ---------------------------------------------------------------
