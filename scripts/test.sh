@@ -9,7 +9,9 @@ jobs=$(nproc)
 echo "== release build (build/)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVOSSIK_TESTS=ON
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+# Games through polyglot keep real clocks: they run on their own, after the rest.
+ctest --test-dir build --output-on-failure -j"$jobs" -E Polyglot
+ctest --test-dir build --output-on-failure -R Polyglot
 
 echo "== sanitizer build (build-asan/)"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVOSSIK_SANITIZE=ON -DVOSSIK_TESTS=ON
