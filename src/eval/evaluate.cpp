@@ -1,3 +1,4 @@
+#include <bit>
 #include <cstring>
 
 #include "eval/eval.h"
@@ -15,13 +16,28 @@ int16_t rear_pawn_rank[2][10];
 
 namespace {
 
+// A map byte after one more attack of a kind, row by kind bit (8 pawn .. 128
+// king as rows 0 .. 4): what record_attack stores, in one look-up in place
+// of a look-up and an or.
+constexpr std::array<std::array<uint8_t, 256>, 5> attack_step = [] {
+    std::array<std::array<uint8_t, 256>, 5> t{};
+    for (int row = 0; row < 5; ++row)
+        for (int b = 0; b < 256; ++b) t[row][b] = uint8_t(count_up[b] | (8 << row));
+    return t;
+}();
+
+// Same as record_attack(map, s, kind).
+inline void add_attack(uint8_t* map, int s, int kind) {
+    map[s] = attack_step[std::countr_zero(unsigned(kind)) - 3][map[s]];
+}
+
 // Walks one ray from s, recording attacks up to and including the first
 // non-empty square; returns the number of empty squares passed over.
 inline int walk_ray(uint8_t* map, int s, int dir, int kind) {
     int count = 0;
     int t = s + dir;
-    for (; board[t] == EMPTY; t += dir, ++count) record_attack(map, t, kind);
-    record_attack(map, t, kind);
+    for (; board[t] == EMPTY; t += dir, ++count) add_attack(map, t, kind);
+    add_attack(map, t, kind);
     return count;
 }
 
@@ -32,7 +48,8 @@ inline void clear_map(uint8_t* map) {
 }
 
 inline void record_steps(uint8_t* map, int s, const int* steps, int kind) {
-    for (int i = 0; i < 8; ++i) record_attack(map, s + steps[i], kind);
+    uint8_t* const around = map + s;
+    for (int i = 0; i < 8; ++i) add_attack(around, steps[i], kind);
 }
 
 constexpr int knight_offsets[8] = {14, 31, 33, 18, -14, -31, -33, -18};
