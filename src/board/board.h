@@ -87,6 +87,11 @@ extern int enpassant;
 extern int fifty;
 extern int ply;
 extern uint64_t hash_key;
+// Pawn squares of each colour, bit rank * 8 + file; kept with the board.
+extern uint64_t pawn_set[2];
+
+// Bit of an on-board square in a square set: rank * 8 + file.
+inline constexpr uint64_t square_bit(int s) { return uint64_t(1) << ((s + (s & 7)) >> 1); }
 
 void clear_board();
 
@@ -158,6 +163,7 @@ struct PlyRecord {
     int32_t saved_fifty;
     int32_t captured;
     uint64_t saved_hash_key;
+    uint64_t saved_pawn_set[2];
 };
 
 struct HistoryEntry {

@@ -67,6 +67,8 @@ int make_move(Move move) {
     r.saved_castle = castle;
     r.saved_fifty = fifty;
     r.saved_hash_key = hash_key;
+    r.saved_pawn_set[WHITE] = pawn_set[WHITE];
+    r.saved_pawn_set[BLACK] = pawn_set[BLACK];
     r.captured = board[to];
     n.material = r.material;
 
@@ -84,9 +86,11 @@ int make_move(Move move) {
             r.captured = side == WHITE ? BLACK_PAWN : WHITE_PAWN;
             board[c] = EMPTY;
             key ^= piece_keys[r.captured][c];
+            pawn_set[xside] ^= square_bit(c);
         } else {
             link_remove(to);
             key ^= piece_keys[r.captured][to];
+            if ((r.captured & 7) == PAWN) pawn_set[xside] ^= square_bit(to);
         }
         n.material -= piece_value[r.captured];
     }
@@ -104,6 +108,7 @@ int make_move(Move move) {
         key ^= piece_keys[piece][to];
     }
     board[from] = EMPTY;
+    if ((piece & 7) == PAWN) pawn_set[side] ^= square_bit(from) ^ (board[to] == piece ? square_bit(to) : 0);
 
     if (move & MOVE_CASTLE) {
         const CastleRook rook = castle_rook(to);
@@ -146,6 +151,8 @@ int unmake_move(Move move) {
     castle = r.saved_castle;
     fifty = r.saved_fifty;
     hash_key = r.saved_hash_key;
+    pawn_set[WHITE] = r.saved_pawn_set[WHITE];
+    pawn_set[BLACK] = r.saved_pawn_set[BLACK];
 
     const int q = board[to];
     board[to] = EMPTY;

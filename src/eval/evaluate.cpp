@@ -212,11 +212,7 @@ int evaluate() {
     const int bf = file_of(king_square(BLACK));
     const int tables = bf <= 3 && wf >= 5 ? 1 : bf >= 5 && wf <= 3 ? 2 : 0;
 
-    uint64_t pawns[2] = {0, 0};
-    for (int c = WHITE; c <= BLACK; ++c)
-        for (int s = list_first(c * 8 + PAWN); s < LIST_END; s = piece_links[s].next)
-            pawns[c] |= uint64_t(1) << (rank_of(s) * 8 + file_of(s));
-
+    const uint64_t pawns[2] = {pawn_set[WHITE], pawn_set[BLACK]};
     PawnEntry& e = pawn_entry(pawns, tables);
     if (e.tables != tables + 1 || e.pawns[WHITE] != pawns[WHITE] || e.pawns[BLACK] != pawns[BLACK])
         fill_pawn_entry(e, pawns, tables);
