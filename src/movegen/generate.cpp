@@ -108,17 +108,31 @@ void generate_captures() {
         for (int i = 0; knight_steps[i]; ++i)
             if ((board[s + knight_steps[i]] >> 3) == them) out = add(out, s, s + knight_steps[i], MOVE_CAPTURE);
 
-    auto sliders = [&](int code, const int* dirs) {
-        for (int s = list_first(code); s < LIST_END; s = piece_links[s].next)
-            for (int i = 0; dirs[i]; ++i) {
-                int t = s + dirs[i];
-                while (board[t] == EMPTY) t += dirs[i];
-                if ((board[t] >> 3) == them) out = add(out, s, t, MOVE_CAPTURE);
-            }
+    // The rays in the order of bishop_dirs, rook_dirs and queen_dirs, written
+    // out so that each walks with a constant step.
+    auto ray = [&](int s, int dir) {
+        int t = s + dir;
+        while (board[t] == EMPTY) t += dir;
+        if ((board[t] >> 3) == them) out = add(out, s, t, MOVE_CAPTURE);
     };
-    sliders(us * 8 + BISHOP, bishop_dirs);
-    sliders(us * 8 + ROOK, rook_dirs);
-    sliders(us * 8 + QUEEN, queen_dirs);
+    auto diagonals = [&](int s) {
+        ray(s, 15);
+        ray(s, 17);
+        ray(s, -15);
+        ray(s, -17);
+    };
+    auto lines = [&](int s) {
+        ray(s, -1);
+        ray(s, 1);
+        ray(s, 16);
+        ray(s, -16);
+    };
+    for (int s = list_first(us * 8 + BISHOP); s < LIST_END; s = piece_links[s].next) diagonals(s);
+    for (int s = list_first(us * 8 + ROOK); s < LIST_END; s = piece_links[s].next) lines(s);
+    for (int s = list_first(us * 8 + QUEEN); s < LIST_END; s = piece_links[s].next) {
+        lines(s);
+        diagonals(s);
+    }
 
     const int* ps = pawn_steps[us];
     for (int s = list_first(us * 8 + PAWN); s < LIST_END; s = piece_links[s].next) {
