@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "e2e/harness.h"
+#include "e2e/expected.h"
 #include "e2e/play_support.h"
 
 namespace vossik::e2e {
@@ -16,13 +17,6 @@ using play::best_moves;
 using play::lines_of;
 using play::masked_end;
 using play::statistics;
-
-const std::string UCI_REPLY =
-    "id name Vossik 0.5.1\n"
-    "id author Kestrune\n"
-    "option name Hash type spin default 8 min 4 max 128\n"
-    "option name Ponder type check default true\n"
-    "uciok\n";
 
 const std::string NO_CLOCK = "cur_time: T    stop_time: T+0 \nUsing 0.0  secs out of 0.0 time left\n";
 

@@ -18,13 +18,6 @@ using play::masked;
 using play::masked_end;
 using play::statistics;
 
-const std::string UCI_REPLY =
-    "id name Vossik 0.5.1\n"
-    "id author Kestrune\n"
-    "option name Hash type spin default 8 min 4 max 128\n"
-    "option name Ponder type check default true\n"
-    "uciok\n";
-
 // "go depth 2" in the start position, as the console shows it.
 const std::string GO_DEPTH2 =
     "cur_time: T    stop_time: T+0 \nUsing 0.0  secs out of 0.0 time left\n"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "e2e/harness.h"
+#include "e2e/expected.h"
 #include "e2e/play_support.h"
 
 namespace vossik::e2e {
@@ -14,13 +15,6 @@ namespace {
 
 using play::lines_of;
 using play::masked_end;
-
-const std::string UCI_REPLY =
-    "id name Vossik 0.5.1\n"
-    "id author Kestrune\n"
-    "option name Hash type spin default 8 min 4 max 128\n"
-    "option name Ponder type check default true\n"
-    "uciok\n";
 
 const std::set<std::string> START_MOVES = {"a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3",
                                            "d2d4", "e2e3", "e2e4", "f2f3", "f2f4", "g2g3", "g2g4",
