@@ -4,32 +4,59 @@ namespace vossik {
 
 namespace {
 
-constexpr int neighbours[8] = {-1, 1, 16, -16, 15, 17, -15, -17};
+// A map index that no attack reaches: steps and rays from the squares of the
+// board end between -33 and 152, and the maps start zeroed, so it reads 0.
+constexpr int NEVER_ATTACKED = 191;
+
+// By king square (and 128, the square of a missing king): the eight
+// neighbours, and by colour the three squares two ranks ahead, each one off
+// the board replaced by NEVER_ATTACKED.
+struct KingZone {
+    uint8_t near[8];
+    uint8_t ahead[2][3];
+};
+
+constexpr std::array<KingZone, 129> king_zone = [] {
+    constexpr int neighbours[8] = {-1, 1, 16, -16, 15, 17, -15, -17};
+    std::array<KingZone, 129> z{};
+    for (int k = 0; k <= 128; ++k) {
+        for (int i = 0; i < 8; ++i) {
+            const int t = k + neighbours[i];
+            z[k].near[i] = uint8_t(on_board(t) ? t : NEVER_ATTACKED);
+        }
+        for (int c = WHITE; c <= BLACK; ++c)
+            for (int d = -1; d <= 1; ++d) {
+                const int t = k + (c == WHITE ? 32 : -32) + d;
+                z[k].ahead[c][d + 1] = uint8_t(on_board(t) ? t : NEVER_ATTACKED);
+            }
+    }
+    return z;
+}();
+
+// Danger of an enemy map byte next to the king: its attackers plus one, 0 for none.
+constexpr std::array<uint8_t, 256> near_danger = [] {
+    std::array<uint8_t, 256> t{};
+    for (int b = 1; b < 256; ++b) t[b] = uint8_t((b & 7) + 1);
+    return t;
+}();
 
 inline int shield(int colour, int s) { return king_shield[colour][board[s]]; }
 
 // Attacks near the king, open files beside it, and the attacker kinds two ranks ahead.
 int king_danger(int c, int k) {
     const uint8_t* const enemy = attack_map[c ^ 1];
+    const KingZone& zone = king_zone[k];
     int danger = king_zone_base[c][k];
     unsigned kinds = 0;
-    for (int d : neighbours) {
-        const int t = k + d;
-        if (!on_board(t)) continue;
+    for (int t : zone.near) {
         const unsigned a = enemy[t];
-        if (a) {
-            kinds |= a;
-            danger += int(a & 7) + 1;
-        }
+        kinds |= a;
+        danger += near_danger[a];
     }
     const int f = file_of(k);
     for (int ff = f - 1; ff <= f + 1; ++ff)
         if (pawn_file_count[c][ff + 1] == 0) ++danger;
-    const int ahead = c == WHITE ? 32 : -32;
-    for (int d = -1; d <= 1; ++d) {
-        const int t = k + ahead + d;
-        if (on_board(t)) kinds |= enemy[t];
-    }
+    for (int t : zone.ahead[c]) kinds |= enemy[t];
     return danger + king_attack_kinds[kinds >> 3];
 }
 
