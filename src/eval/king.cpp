@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "eval/eval.h"
 
 namespace vossik {
@@ -41,6 +43,8 @@ constexpr std::array<uint8_t, 256> near_danger = [] {
 }();
 
 inline int shield(int colour, int s) { return king_shield[colour][board[s]]; }
+// Half of it; the shelter values are not negative, so a shift halves them.
+inline int half_shield(int colour, int s) { return shield(colour, s) >> 1; }
 
 // Attacks near the king, open files beside it, and the attacker kinds two ranks ahead.
 int king_danger(int c, int k) {
@@ -63,22 +67,25 @@ int king_danger(int c, int k) {
 // Knights and bishops still at home, plus one for a castling right kept.
 int undeveloped(int c) {
     const int back = c == WHITE ? 0 : 112;
-    const int knight = c * 8 + KNIGHT, bishop = c * 8 + BISHOP;
+    const int bishop = c * 8 + BISHOP;
     int items = 0;
     for (int f : {1, 6, 2, 5}) {
-        const int code = board[back + f];
-        if (code == knight || code == bishop) ++items;
+        // Knight and bishop codes differ only in bit 0.
+        if ((board[back + f] | 1) == bishop) ++items;
     }
     if (castle & (c == WHITE ? CASTLE_WK | CASTLE_WQ : CASTLE_BK | CASTLE_BQ)) ++items;
     return items;
 }
 
+// Pawn attacks on files c to f of the fifth rank (the fourth for black): the
+// four map bytes stand side by side and are read as one word, whose pawn
+// bits (bit 3 of each byte) are summed by one multiplication.
 int centre_pawn_control(int c) {
     const int rank = c == WHITE ? 4 : 3;
-    int n = 0;
-    for (int f = 2; f <= 5; ++f)
-        if (attack_map[c][rank * 16 + f] & 8) ++n;
-    return n;
+    uint32_t bytes;
+    std::memcpy(&bytes, attack_map[c] + rank * 16 + 2, 4);
+    const uint32_t pawn_bits = (bytes >> 3) & 0x01010101u;
+    return int((pawn_bits * 0x01010101u) >> 24);
 }
 
 }  // namespace
@@ -88,9 +95,9 @@ void score_king_safety() {
     const int kb = king_square(BLACK);
 
     mg_score[WHITE] += shield(WHITE, kw + 15) + shield(WHITE, kw + 16) + shield(WHITE, kw + 17) +
-                       shield(WHITE, kw + 31) / 2 + shield(WHITE, kw + 32) / 2 + shield(WHITE, kw + 33) / 2;
+                       half_shield(WHITE, kw + 31) + half_shield(WHITE, kw + 32) + half_shield(WHITE, kw + 33);
     mg_score[BLACK] += shield(BLACK, kb - 16) + shield(BLACK, kb - 15) + shield(BLACK, kb - 17) +
-                       shield(BLACK, kb - 31) / 2 + shield(BLACK, kb - 32) / 2 + shield(BLACK, kb - 33) / 2;
+                       half_shield(BLACK, kb - 31) + half_shield(BLACK, kb - 32) + half_shield(BLACK, kb - 33);
 
     const int dw = king_danger(WHITE, kw);
     const int db = king_danger(BLACK, kb);
