@@ -116,6 +116,7 @@ void score_pieces(int c, PlyRecord& rec) {
     rec.piece_count[2][c] = bishops;
     rec.piece_count[3][c] = rooks;
     rec.piece_count[4][c] = queens;
+    rec.pieces[c] = knights + bishops + rooks + queens;
     piece_score = score;
     mg_score[c] += 10000 + king_mg_pst[c][k] + score;
     eg_score[c] += 10000 + king_eg_pst[c][k] + score + endgame;
@@ -235,9 +236,6 @@ int evaluate() {
 
     score_pieces(WHITE, rec);
     score_pieces(BLACK, rec);
-
-    for (int c = WHITE; c <= BLACK; ++c)
-        rec.pieces[c] = rec.piece_count[1][c] + rec.piece_count[2][c] + rec.piece_count[3][c] + rec.piece_count[4][c];
 
     const int32_t material = rec.material;
     if (material > ENDGAME_MATERIAL) score_king_safety();
