@@ -62,8 +62,9 @@ enum : int { KIND_PAWN = 8, KIND_MINOR = 16, KIND_ROOK = 32, KIND_QUEEN = 64, KI
 
 // Scores the knights, bishops, rooks, queens and king of colour c and records
 // their attacks. The sums are kept in locals while the map is written: a
-// store through a byte pointer could otherwise alias any global.
-void score_pieces(int c, PlyRecord& rec) {
+// store through a byte pointer could otherwise alias any global. Inlined into
+// evaluate, where each of its two calls has a constant colour.
+[[gnu::always_inline]] inline void score_pieces(int c, PlyRecord& rec) {
     uint8_t* const map = attack_map[c];
     const int enemy = c ^ 1;
     const int base = c * 8;
