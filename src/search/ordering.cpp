@@ -42,6 +42,8 @@ Move pick_move() {
     if (r.pick_last < r.list_begin) return 0;
     int32_t best = -1;
     int candidate = -1;
+    // Unrolled: the scan over the list is most of the cost of a pick.
+#pragma GCC unroll 4
     for (int i = r.list_begin; i <= r.pick_last; ++i)
         if (move_buffer[i].score > best) {
             best = move_buffer[i].score;
