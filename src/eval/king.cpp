@@ -66,15 +66,18 @@ inline int half_shield(int colour, int s) { return shield(colour, s) >> 1; }
     return danger + king_attack_kinds[kinds >> 3];
 }
 
+// 1 for a knight or bishop of the colour, by piece code.
+constexpr std::array<std::array<uint8_t, GUARD + 1>, 2> is_minor = [] {
+    std::array<std::array<uint8_t, GUARD + 1>, 2> t{};
+    for (int c = WHITE; c <= BLACK; ++c) t[c][c * 8 + KNIGHT] = t[c][c * 8 + BISHOP] = 1;
+    return t;
+}();
+
 // Knights and bishops still at home, plus one for a castling right kept.
 int undeveloped(int c) {
     const int back = c == WHITE ? 0 : 112;
-    const int bishop = c * 8 + BISHOP;
-    int items = 0;
-    for (int f : {1, 6, 2, 5}) {
-        // Knight and bishop codes differ only in bit 0.
-        if ((board[back + f] | 1) == bishop) ++items;
-    }
+    const uint8_t* const minor = is_minor[c].data();
+    int items = minor[board[back + 1]] + minor[board[back + 6]] + minor[board[back + 2]] + minor[board[back + 5]];
     if (castle & (c == WHITE ? CASTLE_WK | CASTLE_WQ : CASTLE_BK | CASTLE_BQ)) ++items;
     return items;
 }
