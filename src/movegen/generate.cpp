@@ -29,13 +29,19 @@ inline MoveEntry* leaper_moves(MoveEntry* out, int s, const int* steps, int them
     return out;
 }
 
-inline MoveEntry* slider_moves(MoveEntry* out, int code, const int* dirs, int them) {
-    for (int s = list_first(code); s < LIST_END; s = piece_links[s].next)
-        for (int i = 0; dirs[i]; ++i) {
-            int t = s + dirs[i];
-            for (; board[t] == EMPTY; t += dirs[i]) out = add(out, s, t, 0);
+// The rays of a table before its closing 0, unrolled, so that each ray walks
+// with a constant step.
+template <int N>
+inline MoveEntry* slider_moves(MoveEntry* out, int code, const int (&dirs)[N], int them) {
+    for (int s = list_first(code); s < LIST_END; s = piece_links[s].next) {
+#pragma GCC unroll 8
+        for (int i = 0; i + 1 < N; ++i) {
+            const int dir = dirs[i];
+            int t = s + dir;
+            for (; board[t] == EMPTY; t += dir) out = add(out, s, t, 0);
             if ((board[t] >> 3) == them) out = add(out, s, t, MOVE_CAPTURE);
         }
+    }
     return out;
 }
 
