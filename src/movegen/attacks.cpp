@@ -119,6 +119,23 @@ int exposes_king(Move move, const uint8_t* enemy_map) {
     return type == QUEEN || type == ((line.flags & DIAGONAL) ? BISHOP : ROOK);
 }
 
+int quiet_move_exposes_king(Move move, const uint8_t* enemy_map) {
+    const int k = king_square(side);
+    const int from = move_from(move);
+    const int to = move_to(move);
+    if (k == from) return enemy_map[to] != 0;
+    const Direction line = direction_table[k - from];
+    if (!(line.flags & LINE)) return 0;
+    // The board after the move: from empty, to holding the mover's piece.
+    int t = k + line.step;
+    while (t != to && (board[t] == EMPTY || t == from)) t += line.step;
+    if (t == to) return 0;
+    const int code = board[t];
+    if ((code >> 3) != xside) return 0;
+    const int type = code & 7;
+    return type == QUEEN || type == ((line.flags & DIAGONAL) ? BISHOP : ROOK);
+}
+
 bool position_playable() {
     int count[2] = {0, 0};
     for (int colour = WHITE; colour <= BLACK; ++colour) {

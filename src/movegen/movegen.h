@@ -55,6 +55,9 @@ int gives_check(Move move);
 // would say. `enemy_map` is the attack map of the side now to move, built
 // for the position before the move.
 int exposes_king(Move move, const uint8_t* enemy_map);
+// The same answer for a move not yet made (side to move is the mover), for a
+// move that is neither a capture nor a promotion.
+int quiet_move_exposes_king(Move move, const uint8_t* enemy_map);
 
 // ---- Generators ---------------------------------------------------------------------
 

@@ -111,8 +111,20 @@ int search(int depth, int alpha, int beta, int null_ok) {
     int bound = BOUND_UPPER;
     int tried = 0;
 
+    const bool futile = futility_node && static_eval < alpha - margin;
+
     while (const Move m = pick_move()) {
         const bool checking = gives_check(m);
+        // A quiet move without extension at a futile node is only counted
+        // when legal, which is told without making it.
+        if (futile && !checking && !mate_threat && !single_reply && !(m & MOVE_CAPTURE) && !move_promo(m) &&
+            !((m & MOVE_PAWN) && relative_rank[side][move_to(m)] == 6)) {
+            if (quiet_move_exposes_king(m, ply_map(p, xside))) continue;
+            ++tried;
+            ply_stack[p + 1].extension = 0;
+            rec.extension = 0;
+            continue;
+        }
         make_move(m);
         if (in_check ? attacked_by(side, king_square(xside)) : exposes_king(m, ply_map(p, side))) {
             unmake_move(m);

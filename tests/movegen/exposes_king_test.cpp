@@ -1,4 +1,5 @@
-// exposes_king against the full attack test: for every pseudo-legal move of
+// exposes_king (after the move) and quiet_move_exposes_king (before a quiet
+// move) against the full attack test: for every pseudo-legal move of
 // positions not in check, along random games from positions rich in pins,
 // en-passant captures, castling and king walks.
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ const char* const exposes_king_starts[] = {
 
 TEST(ExposesKing, AgreesWithAttackTestOverRandomGames) {
     std::mt19937 rng(20240611);
-    int compared = 0;
+    int compared = 0, compared_before = 0;
     for (const char* start : exposes_king_starts) {
         for (int game = 0; game < 20; ++game) {
             test::setup(start);
@@ -42,12 +43,19 @@ TEST(ExposesKing, AgreesWithAttackTestOverRandomGames) {
                 std::vector<Move> legal;
                 for (int i = list_start(); i < list_end(); ++i) {
                     const Move m = move_buffer[i].move;
+                    const bool quiet = !(m & MOVE_CAPTURE) && !move_promo(m);
+                    const int before = !in_check && quiet ? quiet_move_exposes_king(m, ply_map(p, xside)) : -1;
                     make_move(m);
                     const int full = attacked_by(side, king_square(xside));
                     if (!in_check) {
                         ASSERT_EQ(exposes_king(m, ply_map(p, side)), full)
                             << start << " game " << game << " step " << step << " move " << move_to_text(m);
                         ++compared;
+                    }
+                    if (before >= 0) {
+                        ASSERT_EQ(before, full) << "before the move: " << start << " game " << game << " step "
+                                                << step << " move " << move_to_text(m);
+                        ++compared_before;
                     }
                     unmake_move(m);
                     if (!full) legal.push_back(m);
@@ -60,6 +68,7 @@ TEST(ExposesKing, AgreesWithAttackTestOverRandomGames) {
         }
     }
     EXPECT_GT(compared, 10000);
+    EXPECT_GT(compared_before, 5000);
 }
 
 }  // namespace
