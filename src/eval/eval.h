@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "board/board.h"
@@ -111,15 +112,19 @@ extern uint8_t* attack_map[2];
 
 inline uint8_t* ply_map(int p, int colour) { return attack_maps[p][colour] + 64; }
 
-// A map byte with its attacker count raised by one; a count of 7 stays.
-inline constexpr std::array<uint8_t, 256> count_up = [] {
-    std::array<uint8_t, 256> t{};
-    for (int b = 0; b < 256; ++b) t[b] = uint8_t((b & 7) == 7 ? b : b + 1);
+// A map byte after one more attack of a kind, by kind (8 pawn .. 128 king as
+// rows 0 .. 4) and byte: the kind bit set and the count raised, stopping at 7.
+inline constexpr std::array<std::array<uint8_t, 256>, 5> attack_step = [] {
+    std::array<std::array<uint8_t, 256>, 5> t{};
+    for (int row = 0; row < 5; ++row)
+        for (int b = 0; b < 256; ++b) t[row][b] = uint8_t(((b & 7) == 7 ? b : b + 1) | (8 << row));
     return t;
 }();
 
-// Records one attack of a kind; the count stops at 7.
-inline void record_attack(uint8_t* map, int s, int kind) { map[s] = uint8_t(count_up[map[s]] | kind); }
+// Records one attack of a kind in one look-up.
+inline void record_attack(uint8_t* map, int s, int kind) {
+    map[s] = attack_step[std::countr_zero(unsigned(kind)) - 3][map[s]];
+}
 
 extern int32_t mg_score[2];
 extern int32_t eg_score[2];

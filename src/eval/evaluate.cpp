@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "eval/eval.h"
+#include "movegen/movegen.h"
 
 namespace vossik {
 
@@ -16,28 +17,13 @@ int16_t rear_pawn_rank[2][10];
 
 namespace {
 
-// A map byte after one more attack of a kind, row by kind bit (8 pawn .. 128
-// king as rows 0 .. 4): what record_attack stores, in one look-up in place
-// of a look-up and an or.
-constexpr std::array<std::array<uint8_t, 256>, 5> attack_step = [] {
-    std::array<std::array<uint8_t, 256>, 5> t{};
-    for (int row = 0; row < 5; ++row)
-        for (int b = 0; b < 256; ++b) t[row][b] = uint8_t(count_up[b] | (8 << row));
-    return t;
-}();
-
-// Same as record_attack(map, s, kind).
-inline void add_attack(uint8_t* map, int s, int kind) {
-    map[s] = attack_step[std::countr_zero(unsigned(kind)) - 3][map[s]];
-}
-
 // Walks one ray from s, recording attacks up to and including the first
 // non-empty square; returns the number of empty squares passed over.
 inline int walk_ray(uint8_t* map, int s, int dir, int kind) {
     int count = 0;
     int t = s + dir;
-    for (; board[t] == EMPTY; t += dir, ++count) add_attack(map, t, kind);
-    add_attack(map, t, kind);
+    for (; board[t] == EMPTY; t += dir, ++count) record_attack(map, t, kind);
+    record_attack(map, t, kind);
     return count;
 }
 
@@ -49,14 +35,9 @@ inline void clear_map(uint8_t* map) {
 
 inline void record_steps(uint8_t* map, int s, const int* steps, int kind) {
     uint8_t* const around = map + s;
-    for (int i = 0; i < 8; ++i) add_attack(around, steps[i], kind);
+    for (int i = 0; i < 8; ++i) record_attack(around, steps[i], kind);
 }
 
-constexpr int knight_offsets[8] = {14, 31, 33, 18, -14, -31, -33, -18};
-constexpr int king_offsets[8] = {-1, 1, 16, -16, 15, 17, -15, -17};
-constexpr int bishop_rays[4] = {15, 17, -15, -17};
-constexpr int rook_rays[4] = {-1, 1, 16, -16};
-constexpr int queen_rays[8] = {-1, 1, 16, -16, 15, 17, -15, -17};
 
 enum : int { KIND_PAWN = 8, KIND_MINOR = 16, KIND_ROOK = 32, KIND_QUEEN = 64, KIND_KING = 128 };
 
@@ -77,7 +58,7 @@ enum : int { KIND_PAWN = 8, KIND_MINOR = 16, KIND_ROOK = 32, KIND_QUEEN = 64, KI
         score += 330 + knight_pst[c][s];
         ++knights;
         if (map[s] & KIND_PAWN) score += knight_outpost[c][s];
-        record_steps(map, s, knight_offsets, KIND_MINOR);
+        record_steps(map, s, knight_steps, KIND_MINOR);
     }
     for (int s = list_first(base + BISHOP); s < LIST_END; s = piece_links[s].next) {
         score += 330 + bishop_pst[c][s];
@@ -86,7 +67,7 @@ enum : int { KIND_PAWN = 8, KIND_MINOR = 16, KIND_ROOK = 32, KIND_QUEEN = 64, KI
         // Unrolled, so that each ray walks with a constant step (about 7% fewer
         // instructions per node than a loop over the table of rays).
 #pragma GCC unroll 8
-        for (int dir : bishop_rays) count += walk_ray(map, s, dir, KIND_MINOR);
+        for (int i = 0; i < 4; ++i) count += walk_ray(map, s, bishop_dirs[i], KIND_MINOR);
         score += bishop_mobility[count];
     }
     for (int s = list_first(base + ROOK); s < LIST_END; s = piece_links[s].next) {
@@ -100,17 +81,17 @@ enum : int { KIND_PAWN = 8, KIND_MINOR = 16, KIND_ROOK = 32, KIND_QUEEN = 64, KI
         }
         int count = 0;
 #pragma GCC unroll 8
-        for (int dir : rook_rays) count += walk_ray(map, s, dir, KIND_ROOK);
+        for (int i = 0; i < 4; ++i) count += walk_ray(map, s, rook_dirs[i], KIND_ROOK);
         score += rook_mobility[count];
     }
     for (int s = list_first(base + QUEEN); s < LIST_END; s = piece_links[s].next) {
         score += 1050 + queen_pst[c][s];
         ++queens;
 #pragma GCC unroll 8
-        for (int dir : queen_rays) walk_ray(map, s, dir, KIND_QUEEN);
+        for (int i = 0; i < 8; ++i) walk_ray(map, s, queen_dirs[i], KIND_QUEEN);
     }
     const int k = king_square(c);
-    record_steps(map, k, king_offsets, KIND_KING);
+    record_steps(map, k, king_steps, KIND_KING);
 
     if (bishops >= 2) score += 64 - 4 * (rec.piece_count[0][WHITE] + rec.piece_count[0][BLACK]);
     rec.piece_count[1][c] = knights;
