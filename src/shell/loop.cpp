@@ -51,9 +51,8 @@ void cmd_quit() {
     end_process(0);
 }
 
+// Accepted commands that do nothing.
 void cmd_nothing() {}
-
-void cmd_test() {}
 
 struct Command {
     const char* name;
@@ -86,7 +85,7 @@ constexpr Command commands[] = {
     {"move", cmd_move},
     {"setboard", cmd_setboard},
     {"undo", cmd_undo},
-    {"test", cmd_test},
+    {"test", cmd_nothing},
 };
 
 }  // namespace
