@@ -134,6 +134,9 @@ extern int16_t rear_pawn_rank[2][10];
 
 // Score of the position for the side to move; builds this ply's maps.
 int evaluate();
+// The same score, maps and piece counts, taken from a cache of evaluated positions when the
+// position's key is there (the off-board bytes of the maps are not set then).
+int cached_evaluate();
 
 // Second pawn pass: doubled, unsupported and passed pawns.
 void score_pawn_structure();

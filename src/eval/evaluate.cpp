@@ -236,4 +236,51 @@ int evaluate() {
     return side == WHITE ? d : -d;
 }
 
+// ---- Evaluation cache --------------------------------------------------------------
+//
+// The score depends on nothing but the position, which the key names, so a
+// position seen again takes the score, the piece counts and the on-board
+// bytes of the maps from its entry. The off-board bytes of squares 0 to 127
+// are left as they are: no reader gives them a meaning.
+
+namespace {
+
+struct EvalEntry {
+    uint64_t key;  // 0 marks an empty slot
+    int32_t score;
+    int32_t piece_count[5][2];
+    int32_t pieces[2];
+    uint8_t maps[2][64];  // rank by rank, files a to h
+};
+
+// 4096 entries of three cache lines: 768 KiB.
+constexpr int EVAL_CACHE_BITS = 12;
+alignas(64) EvalEntry eval_cache[1 << EVAL_CACHE_BITS];
+
+inline EvalEntry& eval_entry(uint64_t key) { return eval_cache[key >> (64 - EVAL_CACHE_BITS)]; }
+
+}  // namespace
+
+int cached_evaluate() {
+    EvalEntry& e = eval_entry(hash_key);
+    PlyRecord& rec = ply_stack[search_ply];
+    attack_map[WHITE] = ply_map(search_ply, WHITE);
+    attack_map[BLACK] = ply_map(search_ply, BLACK);
+    if (e.key == hash_key && hash_key != 0) {
+        for (int c = WHITE; c <= BLACK; ++c)
+            for (int r = 0; r < 8; ++r) std::memcpy(attack_map[c] + r * 16, e.maps[c] + r * 8, 8);
+        std::memcpy(rec.piece_count, e.piece_count, sizeof rec.piece_count);
+        std::memcpy(rec.pieces, e.pieces, sizeof rec.pieces);
+        return e.score;
+    }
+    const int score = evaluate();
+    e.key = hash_key;
+    e.score = score;
+    for (int c = WHITE; c <= BLACK; ++c)
+        for (int r = 0; r < 8; ++r) std::memcpy(e.maps[c] + r * 8, attack_map[c] + r * 16, 8);
+    std::memcpy(e.piece_count, rec.piece_count, sizeof rec.piece_count);
+    std::memcpy(e.pieces, rec.pieces, sizeof rec.pieces);
+    return score;
+}
+
 }  // namespace vossik

@@ -24,9 +24,9 @@ HashEntry* allocate_table(size_t bytes) {
 
 // The entry of the key is key modulo the entry count; for a power of two (the
 // table at start-up) a mask gives the same index without a 64-bit division.
-inline HashEntry& entry_of_key() {
+inline HashEntry& entry_of_key(uint64_t key = hash_key) {
     const uint64_t n = uint64_t(hash_count);
-    return hash_table[(n & (n - 1)) == 0 ? hash_key & (n - 1) : hash_key % n];
+    return hash_table[(n & (n - 1)) == 0 ? key & (n - 1) : key % n];
 }
 
 }  // namespace
@@ -45,6 +45,17 @@ void resize_hash(int megabytes) {
 }
 
 void prefetch_hash() { __builtin_prefetch(&entry_of_key()); }
+
+void prefetch_hash_after(Move move) {
+    // The key the move gives when it changes no castling right, en-passant
+    // square or piece type; for the other moves the load is wasted.
+    const int from = move_from(move), to = move_to(move);
+    const int piece = board[from], victim = board[to];
+    if (piece >= EMPTY) return;
+    uint64_t key = hash_key ^ side_key ^ piece_keys[piece][from] ^ piece_keys[piece][to];
+    if (victim < EMPTY) key ^= piece_keys[victim][to];
+    __builtin_prefetch(&entry_of_key(key));
+}
 
 HashProbe probe_hash(int depth, int alpha, int beta) {
     HashProbe r{false, 0, 0, false};

@@ -68,7 +68,7 @@ int search(int depth, int alpha, int beta, int null_ok) {
     if (probe.no_null) null_ok = 0;
 
     const bool pv_node = beta - alpha > 1;
-    const int static_eval = evaluate();
+    const int static_eval = cached_evaluate();
     const bool in_check = ply_map(p, xside)[king_square(side)] != 0;
     bool mate_threat = false;
     bool single_reply = false;
@@ -114,6 +114,8 @@ int search(int depth, int alpha, int beta, int null_ok) {
     const bool futile = futility_node && static_eval < alpha - margin;
 
     while (const Move m = pick_move()) {
+        // From depth 8 every child probes the table: start loading its entry now.
+        if (depth >= 8) prefetch_hash_after(m);
         const bool checking = gives_check(m);
         // A quiet move without extension at a futile node is only counted
         // when legal, which is told without making it.

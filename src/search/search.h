@@ -63,6 +63,8 @@ HashProbe probe_hash(int depth, int alpha, int beta);
 // Starts loading the entry of the current key into the cache, for a probe
 // that follows shortly; changes nothing.
 void prefetch_hash();
+// The same for the position after a move, before it is made.
+void prefetch_hash_after(Move move);
 void store_hash(int depth, int score, int bound, Move move);
 
 // ---- Move ordering ---------------------------------------------------------------

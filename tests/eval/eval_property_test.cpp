@@ -69,6 +69,18 @@ std::array<uint8_t, 256> copy_maps(int p) {
     return out;
 }
 
+std::vector<Move> legal_moves() {
+    generate_moves();
+    std::vector<Move> legal;
+    for (int i = list_start(); i < list_end(); ++i) {
+        const Move m = move_buffer[i].move;
+        make_move(m);
+        if (!attacked_by(side, king_square(xside))) legal.push_back(m);
+        unmake_move(m);
+    }
+    return legal;
+}
+
 // Plays random legal moves from a start position, checking the maps at each
 // ply; returns the positions met with their scores.
 std::vector<Sample> playout(const char* start, std::mt19937& rng, int max_plies, Failures& failures) {
@@ -93,14 +105,7 @@ std::vector<Sample> playout(const char* start, std::mt19937& rng, int max_plies,
         previous = copy_maps(search_ply);
         if (step == max_plies) break;
 
-        generate_moves();
-        std::vector<Move> legal;
-        for (int i = list_start(); i < list_end(); ++i) {
-            const Move m = move_buffer[i].move;
-            make_move(m);
-            if (!attacked_by(side, king_square(xside))) legal.push_back(m);
-            unmake_move(m);
-        }
+        const std::vector<Move> legal = legal_moves();
         if (legal.empty()) break;
         make_move(legal[rng() % legal.size()]);
     }
@@ -142,6 +147,72 @@ TEST(EvalProperty, RandomPlayoutsMapsAndMirrorSymmetry) {
     EXPECT_EQ(failures.count, 0) << "mismatches in " << positions << " positions";
     EXPECT_GT(positions, 3000);
     EXPECT_GT(mirrored, 2500);
+}
+
+struct EvalResult {
+    int score;
+    std::array<uint8_t, 128> maps;  // on-board bytes of both maps
+    int32_t piece_count[5][2];
+    int32_t pieces[2];
+};
+
+EvalResult eval_result(int score) {
+    EvalResult r{score, {}, {}, {}};
+    int i = 0;
+    for (int c : {WHITE, BLACK})
+        for (int s = 0; s < 128; ++s)
+            if (on_board(s)) r.maps[i++] = attack_map[c][s];
+    std::memcpy(r.piece_count, ply_stack[search_ply].piece_count, sizeof r.piece_count);
+    std::memcpy(r.pieces, ply_stack[search_ply].pieces, sizeof r.pieces);
+    return r;
+}
+
+bool same(const EvalResult& a, const EvalResult& b) {
+    return a.score == b.score && a.maps == b.maps && std::memcmp(a.piece_count, b.piece_count, sizeof a.piece_count) == 0 &&
+           std::memcmp(a.pieces, b.pieces, sizeof a.pieces) == 0;
+}
+
+// Overwrites this ply's maps (squares 0 to 127; the padding around them is the
+// evaluation's own) and counts, so that a cached result must set all of them.
+void scribble_ply() {
+    for (int c : {WHITE, BLACK}) std::memset(ply_map(search_ply, c), 0xa5, 128);
+    std::memset(ply_stack[search_ply].piece_count, 0x5a, sizeof ply_stack[search_ply].piece_count);
+    std::memset(ply_stack[search_ply].pieces, 0x5a, sizeof ply_stack[search_ply].pieces);
+}
+
+TEST(EvalProperty, CachedEvaluationGivesWhatEvaluateGives) {
+    std::mt19937 rng(7771u);
+    Failures failures;
+    int checked = 0;
+    for (int round = 0; round < 3; ++round)
+        for (int b = 0; b < BENCH_COUNT; ++b) {
+            setup_eval(bench_positions[b]);
+            for (int step = 0; step < 40; ++step) {
+                const EvalResult fresh = eval_result(evaluate());
+                // First call: whatever the cache held for this slot; second: a hit.
+                for (int call = 0; call < 2; ++call) {
+                    scribble_ply();
+                    const EvalResult cached = eval_result(cached_evaluate());
+                    ++checked;
+                    if (attack_map[WHITE] != ply_map(search_ply, WHITE) || !same(cached, fresh)) {
+                        if (failures.report())
+                            ADD_FAILURE() << evaltest::board_fen() << ": call " << call << " scores " << cached.score
+                                          << ", evaluate " << fresh.score;
+                    }
+                }
+                const std::vector<Move> legal = legal_moves();
+                if (legal.empty() || search_ply + 2 >= PLY_STACK_SIZE) break;
+                make_move(legal[rng() % legal.size()]);
+            }
+        }
+    EXPECT_EQ(failures.count, 0);
+    EXPECT_GT(checked, 1500);
+
+    // A key of 0 (the key after a FEN error) is never looked up: an empty slot holds it.
+    setup_eval(bench_positions[0]);
+    const int fresh = evaluate();
+    hash_key = 0;
+    EXPECT_EQ(cached_evaluate(), fresh);
 }
 
 }  // namespace
