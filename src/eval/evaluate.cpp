@@ -261,6 +261,13 @@ inline EvalEntry& eval_entry(uint64_t key) { return eval_cache[key >> (64 - EVAL
 
 }  // namespace
 
+void prefetch_evaluation() {
+    const char* const e = reinterpret_cast<const char*>(&eval_entry(hash_key));
+    __builtin_prefetch(e);
+    __builtin_prefetch(e + 64);
+    __builtin_prefetch(e + 128);
+}
+
 int cached_evaluate() {
     EvalEntry& e = eval_entry(hash_key);
     PlyRecord& rec = ply_stack[search_ply];

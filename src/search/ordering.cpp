@@ -10,6 +10,7 @@ void score_moves(Move hash_move) {
     PlyRecord& r = ply_stack[search_ply];
     const int end = list_end();
     const uint32_t divisor = hist + 1;
+    const uint64_t reciprocal = divisor >= 2 ? reciprocal_of(divisor) : 0;
     for (int i = r.list_begin; i < end; ++i) {
         const Move m = move_buffer[i].move;
         const int from = move_from(m), to = move_to(m);
@@ -30,7 +31,8 @@ void score_moves(Move hash_move) {
             score = 400000;
         } else {
             // Unsigned arithmetic: the product wraps, and the quotient is below 256.
-            score = divisor ? int32_t((history[side][from][to] * 256u) / divisor) : 0;
+            const uint32_t n = history[side][from][to] * 256u;
+            score = divisor >= 2 ? int32_t(divide_by_reciprocal(n, reciprocal)) : divisor == 1 ? int32_t(n) : 0;
         }
         move_buffer[i].score = score;
     }

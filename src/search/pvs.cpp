@@ -128,6 +128,7 @@ int search(int depth, int alpha, int beta, int null_ok) {
             continue;
         }
         make_move(m);
+        prefetch_evaluation();
         if (in_check ? attacked_by(side, king_square(xside)) : exposes_king(m, ply_map(p, side))) {
             unmake_move(m);
             continue;

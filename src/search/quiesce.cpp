@@ -56,6 +56,7 @@ int quiesce(int depth, int alpha, int beta) {
 
     while (const Move m = pick_move()) {
         make_move(m);
+        prefetch_evaluation();
         if (in_check ? attacked_by(side, king_square(xside)) : exposes_king(m, ply_map(p, side))) {
             unmake_move(m);
             continue;

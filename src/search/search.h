@@ -72,6 +72,17 @@ void store_hash(int depth, int score, int bound, Move move);
 extern uint32_t history[2][128][128];
 extern uint32_t hist;
 
+// Division of 32-bit numbers by one divisor d >= 2 through its reciprocal
+// ceil(2^64 / d): the high half of n times it is n / d, exactly, for every
+// 32-bit n (the error of the rounding stays below 1 / d). Two multiplications
+// instead of a division for every move of a list.
+constexpr uint64_t reciprocal_of(uint32_t d) { return UINT64_MAX / d + 1; }
+constexpr uint32_t divide_by_reciprocal(uint32_t n, uint64_t reciprocal) {
+    const uint64_t high = uint64_t(n) * (reciprocal >> 32);
+    const uint64_t low = uint64_t(n) * (reciprocal & 0xffffffffu);
+    return uint32_t((high + (low >> 32)) >> 32);
+}
+
 void score_moves(Move hash_move);
 Move pick_move();
 void record_cutoff(Move move, int score, int depth);

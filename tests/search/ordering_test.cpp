@@ -207,5 +207,27 @@ TEST_F(OrderingTest, RecordCutoff) {
     EXPECT_EQ(hist, 0x80000004u);
 }
 
+// The history score divides by one divisor for a whole list through its
+// reciprocal; the quotient must be the exact one for every 32-bit pair.
+TEST(HistoryDivision, ReciprocalGivesTheExactQuotient) {
+    const uint32_t divisors[] = {2, 3, 5, 7, 10, 255, 256, 257, 65535, 65536, 65537, 1000000007u,
+                                 0x7fffffffu, 0x80000000u, 0x80000001u, 0xfffffffeu, 0xffffffffu};
+    for (uint32_t d : divisors) {
+        const uint64_t r = reciprocal_of(d);
+        const uint32_t numerators[] = {0, 1, d - 1, d, d + 1, 2 * d - 1, 2 * d, 0x7fffffffu, 0x80000000u,
+                                       0xfffffffeu, 0xffffffffu, 0xffffffffu - 0xffffffffu % d - 1};
+        for (uint32_t n : numerators) EXPECT_EQ(divide_by_reciprocal(n, r), n / d) << n << " / " << d;
+    }
+    uint64_t x = 0x9e3779b97f4a7c15ull;  // xorshift: fixed pairs, spread over all magnitudes
+    for (int i = 0; i < 200000; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        const uint32_t n = uint32_t(x), d = uint32_t(x >> 32) >> (i % 31);
+        if (d < 2) continue;
+        ASSERT_EQ(divide_by_reciprocal(n, reciprocal_of(d)), n / d) << n << " / " << d;
+    }
+}
+
 }  // namespace
 }  // namespace vossik::searchtest
