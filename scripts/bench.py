@@ -215,6 +215,7 @@ def main():
     ap.add_argument("--peers", action="store_true")
     ap.add_argument("--movetime", type=int, default=1000)
     ap.add_argument("--only", default="12345", help="sections to run, e.g. 15")
+    ap.add_argument("--peer-rounds", type=int, help="rounds of the peer comparison (default: --runs, at most 3)")
     args = ap.parse_args()
 
     print("machine: %d CPUs, %s" % (os.cpu_count(), cpu_model()))
@@ -266,23 +267,41 @@ def main():
             print("   peak RSS after the search %.2f MiB (default table)" % (bench_rss / 1024.0))
 
     if "5" in args.only and args.peers:
-        print("\n5. nodes per second at go movetime %d, one thread, Hash 16" % args.movetime)
-        rows = []
+        # Rounds of all engines, each round in a rotated order; the machine's
+        # speed drifts, so each ratio is taken within its round and the median
+        # of the rounds' ratios is printed.
+        rounds = max(1, min(args.runs, 3) if args.peer_rounds is None else args.peer_rounds)
+        print("\n5. nodes per second at go movetime %d, one thread, Hash 16, %d round(s)" % (args.movetime, rounds))
+        engines = [("vossik", args.engine)]
         for name in PEERS:
             path = find_peer(name)
-            if not path:
+            if path:
+                engines.append((name, path))
+            else:
                 print("   %-16s not installed" % name)
-                continue
-            n, t = uci_nps(path, args.movetime, 16)
-            rows.append((name, n * 1000 // t))
-        n, t = uci_nps(args.engine, args.movetime, 16)
-        ours = n * 1000 // t
-        print("   %-16s %9d nps" % ("vossik", ours))
-        for name, nps in rows:
-            print("   %-16s %9d nps   vossik / %s = %.2f" % (name, nps, name, ours / nps))
-        if rows:
-            best = max(rows, key=lambda r: r[1])
-            print("   against the fastest (%s): %.2f (goal 1.25)" % (best[0], ours / best[1]))
+        speeds = {name: [] for name, _ in engines}
+        ratios = {name: [] for name, _ in engines[1:]}
+        best_ratios = []
+        for r in range(rounds):
+            order = engines[r % len(engines):] + engines[:r % len(engines)]
+            nps = {}
+            for name, path in order:
+                n, t = uci_nps(path, args.movetime, 16)
+                nps[name] = n * 1000 // t
+                speeds[name].append(nps[name])
+            for name in ratios:
+                ratios[name].append(nps["vossik"] / nps[name])
+            if ratios:
+                best_ratios.append(nps["vossik"] / max(nps[name] for name in ratios))
+        print("   %-16s %9d nps  %s" % ("vossik", statistics.median(speeds["vossik"]),
+                                        " ".join(str(v) for v in speeds["vossik"])))
+        for name in ratios:
+            print("   %-16s %9d nps  vossik / %s = %.2f  (rounds: %s)" %
+                  (name, statistics.median(speeds[name]), name, statistics.median(ratios[name]),
+                   " ".join("%.2f" % v for v in ratios[name])))
+        if best_ratios:
+            print("   against the fastest peer of each round: %.2f median (rounds: %s; goal 1.25)" %
+                  (statistics.median(best_ratios), " ".join("%.2f" % v for v in best_ratios)))
 
 
 def cpu_model():
