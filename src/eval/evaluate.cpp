@@ -259,6 +259,12 @@ alignas(64) EvalEntry eval_cache[1 << EVAL_CACHE_BITS];
 
 inline EvalEntry& eval_entry(uint64_t key) { return eval_cache[key >> (64 - EVAL_CACHE_BITS)]; }
 
+// Copies the eight ranks of on-board bytes between a map (16 bytes a rank)
+// and an entry (8 bytes a rank).
+inline void copy_ranks(uint8_t* to, int to_rank, const uint8_t* from, int from_rank) {
+    for (int r = 0; r < 8; ++r) std::memcpy(to + r * to_rank, from + r * from_rank, 8);
+}
+
 }  // namespace
 
 void prefetch_evaluation() {
@@ -274,8 +280,7 @@ int cached_evaluate() {
     attack_map[WHITE] = ply_map(search_ply, WHITE);
     attack_map[BLACK] = ply_map(search_ply, BLACK);
     if (e.key == hash_key && hash_key != 0) {
-        for (int c = WHITE; c <= BLACK; ++c)
-            for (int r = 0; r < 8; ++r) std::memcpy(attack_map[c] + r * 16, e.maps[c] + r * 8, 8);
+        for (int c = WHITE; c <= BLACK; ++c) copy_ranks(attack_map[c], 16, e.maps[c], 8);
         std::memcpy(rec.piece_count, e.piece_count, sizeof rec.piece_count);
         std::memcpy(rec.pieces, e.pieces, sizeof rec.pieces);
         return e.score;
@@ -283,8 +288,7 @@ int cached_evaluate() {
     const int score = evaluate();
     e.key = hash_key;
     e.score = score;
-    for (int c = WHITE; c <= BLACK; ++c)
-        for (int r = 0; r < 8; ++r) std::memcpy(e.maps[c] + r * 8, attack_map[c] + r * 16, 8);
+    for (int c = WHITE; c <= BLACK; ++c) copy_ranks(e.maps[c], 8, attack_map[c], 16);
     std::memcpy(e.piece_count, rec.piece_count, sizeof rec.piece_count);
     std::memcpy(e.pieces, rec.pieces, sizeof rec.pieces);
     return score;
