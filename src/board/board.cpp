@@ -12,6 +12,7 @@ int enpassant = NO_SQUARE;
 int fifty = 0;
 int ply = 0;
 uint64_t hash_key = 0;
+bool key_names_position = false;
 uint64_t pawn_set[2] = {0, 0};
 
 void clear_board() {
@@ -29,6 +30,7 @@ void clear_board() {
     fifty = 0;
     ply = 0;
     hash_key = 0;
+    key_names_position = false;
     pawn_set[WHITE] = 0;
     pawn_set[BLACK] = 0;
 }

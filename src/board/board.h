@@ -87,6 +87,11 @@ extern int enpassant;
 extern int fifty;
 extern int ply;
 extern uint64_t hash_key;
+// True when hash_key names the position: set up from a whole FEN and changed
+// by moves since. After clear_board (and so after a FEN error) the key starts
+// at 0 and then tells only what the moves changed, so two different boards
+// can share one key.
+extern bool key_names_position;
 // Pawn squares of each colour, bit rank * 8 + file; kept with the board.
 extern uint64_t pawn_set[2];
 

@@ -124,6 +124,7 @@ int set_board(const char* fen) {
 
     castle = checked_castle(castle);
     hash_key = compute_key();
+    key_names_position = true;
     return 0;
 }
 

@@ -241,7 +241,8 @@ int evaluate() {
 // The score depends on nothing but the position, which the key names, so a
 // position seen again takes the score, the piece counts and the on-board
 // bytes of the maps from its entry. The off-board bytes of squares 0 to 127
-// are left as they are: no reader gives them a meaning.
+// are left as they are: no reader gives them a meaning. A key that does not
+// name its position (after a FEN error) neither reads nor fills the cache.
 
 namespace {
 
@@ -275,11 +276,12 @@ void prefetch_evaluation() {
 }
 
 int cached_evaluate() {
+    if (!key_names_position) return evaluate();
     EvalEntry& e = eval_entry(hash_key);
     PlyRecord& rec = ply_stack[search_ply];
     attack_map[WHITE] = ply_map(search_ply, WHITE);
     attack_map[BLACK] = ply_map(search_ply, BLACK);
-    if (e.key == hash_key && hash_key != 0) {
+    if (e.key == hash_key) {
         for (int c = WHITE; c <= BLACK; ++c) copy_ranks(attack_map[c], 16, e.maps[c], 8);
         std::memcpy(rec.piece_count, e.piece_count, sizeof rec.piece_count);
         std::memcpy(rec.pieces, e.pieces, sizeof rec.pieces);

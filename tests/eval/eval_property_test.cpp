@@ -207,12 +207,30 @@ TEST(EvalProperty, CachedEvaluationGivesWhatEvaluateGives) {
         }
     EXPECT_EQ(failures.count, 0);
     EXPECT_GT(checked, 1500);
+}
 
-    // A key of 0 (the key after a FEN error) is never looked up: an empty slot holds it.
-    setup_eval(bench_positions[0]);
-    const int fresh = evaluate();
-    hash_key = 0;
-    EXPECT_EQ(cached_evaluate(), fresh);
+// After a FEN error the key starts at 0 and then tells only what the moves
+// changed: the same king step from two different partial boards gives one
+// key. The second position must be evaluated, not taken from the first's entry.
+TEST(EvalProperty, KeyAfterAFenErrorIsNotLookedUp) {
+    const char* const partial[2] = {"4k3/8/8/8/8/8/8/4K2x", "4k3/8/8/3q4/8/8/8/4K2x"};
+    uint64_t keys[2];
+    EvalResult fresh[2], cached[2];
+    for (int i = 0; i < 2; ++i) {
+        search_ply = 0;
+        EXPECT_NE(set_board(partial[i]), 0);
+        ply_stack[0].material = board_material();
+        make_move(Move(E1 << 8 | F1));
+        keys[i] = hash_key;
+        fresh[i] = eval_result(evaluate());
+        scribble_ply();
+        cached[i] = eval_result(cached_evaluate());
+        unmake_move(Move(E1 << 8 | F1));
+    }
+    EXPECT_EQ(keys[0], keys[1]);
+    EXPECT_NE(fresh[0].score, fresh[1].score);
+    EXPECT_TRUE(same(cached[0], fresh[0]));
+    EXPECT_TRUE(same(cached[1], fresh[1]));
 }
 
 }  // namespace
