@@ -178,6 +178,7 @@ void reset_engine(const uint8_t* data, size_t size) {
     std::memset(pv_length, 0, sizeof pv_length);
     std::memset(history, 0, sizeof history);
     std::memset(attack_maps, 0, sizeof attack_maps);
+    clear_evaluation_caches();  // so that a saved input replays exactly
     attack_map[WHITE] = ply_map(0, WHITE);
     attack_map[BLACK] = ply_map(0, BLACK);
     search_ply = 0;

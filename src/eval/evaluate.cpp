@@ -268,6 +268,11 @@ inline void copy_ranks(uint8_t* to, int to_rank, const uint8_t* from, int from_r
 
 }  // namespace
 
+void clear_evaluation_caches() {
+    std::memset(pawn_cache, 0, sizeof pawn_cache);
+    std::memset(eval_cache, 0, sizeof eval_cache);
+}
+
 void prefetch_evaluation() {
     const char* const e = reinterpret_cast<const char*>(&eval_entry(hash_key));
     __builtin_prefetch(e);
