@@ -98,6 +98,18 @@ int gives_check(Move move) {
     return board[t] == first_of || board[t] == second_of;
 }
 
+namespace {
+
+// Whether a piece code is a slider of the colour that moves along the line:
+// a queen, or a bishop on a diagonal, a rook on a rank or file.
+inline bool slider_of_line(int code, int colour, const Direction& line) {
+    if ((code >> 3) != colour) return false;
+    const int type = code & 7;
+    return type == QUEEN || type == ((line.flags & DIAGONAL) ? BISHOP : ROOK);
+}
+
+}  // namespace
+
 // A king that was not in check can only be attacked after its own move when
 // it steps onto an attacked square (the map of the position before tells, as
 // no line ran through its old square), and after another piece's move when
@@ -113,10 +125,7 @@ int exposes_king(Move move, const uint8_t* enemy_map) {
     if (!(line.flags & LINE)) return 0;
     int t = k + line.step;
     while (board[t] == EMPTY) t += line.step;
-    const int code = board[t];
-    if ((code >> 3) != side) return 0;
-    const int type = code & 7;
-    return type == QUEEN || type == ((line.flags & DIAGONAL) ? BISHOP : ROOK);
+    return slider_of_line(board[t], side, line);
 }
 
 int quiet_move_exposes_king(Move move, const uint8_t* enemy_map) {
@@ -130,10 +139,7 @@ int quiet_move_exposes_king(Move move, const uint8_t* enemy_map) {
     int t = k + line.step;
     while (t != to && (board[t] == EMPTY || t == from)) t += line.step;
     if (t == to) return 0;
-    const int code = board[t];
-    if ((code >> 3) != xside) return 0;
-    const int type = code & 7;
-    return type == QUEEN || type == ((line.flags & DIAGONAL) ? BISHOP : ROOK);
+    return slider_of_line(board[t], xside, line);
 }
 
 bool position_playable() {
