@@ -131,6 +131,8 @@ extern int32_t eg_score[2];
 extern int32_t piece_score;
 extern int16_t pawn_file_count[2][10];
 extern int16_t rear_pawn_rank[2][10];
+// Centre squares (files c to f, fifth rank for white, fourth for black) attacked by the colour's pawns.
+extern int32_t centre_pawn_attacks[2];
 
 // Score of the position for the side to move; builds this ply's maps.
 int evaluate();

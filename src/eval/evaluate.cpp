@@ -14,6 +14,7 @@ int32_t eg_score[2];
 int32_t piece_score;
 int16_t pawn_file_count[2][10];
 int16_t rear_pawn_rank[2][10];
+int32_t centre_pawn_attacks[2];
 
 namespace {
 
@@ -119,6 +120,7 @@ struct PawnEntry {
     int32_t eg[2];
     int32_t count[2];    // pawns
     uint64_t passed[2];  // passed pawns, bit rank * 8 + file
+    int32_t centre[2];   // centre squares attacked by pawns
     int16_t file_count[2][10];
     int16_t rear_rank[2][10];
     uint8_t maps[2][128];  // the pawn attacks, squares 0 to 127
@@ -130,6 +132,18 @@ PawnEntry pawn_cache[1 << PAWN_CACHE_BITS];
 PawnEntry& pawn_entry(const uint64_t pawns[2], int tables) {
     const uint64_t mix = pawns[WHITE] * 0x9E3779B97F4A7C15ULL + pawns[BLACK] * 0xC2B2AE3D27D4EB4FULL + uint64_t(tables);
     return pawn_cache[mix >> (64 - PAWN_CACHE_BITS)];
+}
+
+// Pawn attacks on files c to f of the fifth rank (the fourth for black) in a
+// map holding only pawn attacks: the four bytes stand side by side and are
+// read as one word, whose pawn bits (bit 3 of each byte) are summed by one
+// multiplication.
+int centre_pawn_control(const uint8_t* map, int c) {
+    const int rank = c == WHITE ? 4 : 3;
+    uint32_t bytes;
+    std::memcpy(&bytes, map + rank * 16 + 2, 4);
+    const uint32_t pawn_bits = (bytes >> 3) & 0x01010101u;
+    return int((pawn_bits * 0x01010101u) >> 24);
 }
 
 inline void copy_map(uint8_t* to, const uint8_t* from) {
@@ -180,6 +194,7 @@ void fill_pawn_entry(PawnEntry& e, const uint64_t pawns[2], int tables) {
     }
     for (int c = WHITE; c <= BLACK; ++c) {
         pawn_weaknesses(c, e.mg[c], e.eg[c], e.passed[c]);
+        e.centre[c] = centre_pawn_control(attack_map[c], c);
         copy_map(e.maps[c], attack_map[c]);
         e.pawns[c] = pawns[c];
     }
@@ -210,6 +225,7 @@ int evaluate() {
         mg_score[c] = e.mg[c];
         eg_score[c] = e.eg[c];
         rec.piece_count[0][c] = e.count[c];
+        centre_pawn_attacks[c] = e.centre[c];
     }
     std::memcpy(pawn_file_count, e.file_count, sizeof pawn_file_count);
     std::memcpy(rear_pawn_rank, e.rear_rank, sizeof rear_pawn_rank);

@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "eval/eval.h"
 
 namespace vossik {
@@ -82,17 +80,6 @@ int undeveloped(int c) {
     return items;
 }
 
-// Pawn attacks on files c to f of the fifth rank (the fourth for black): the
-// four map bytes stand side by side and are read as one word, whose pawn
-// bits (bit 3 of each byte) are summed by one multiplication.
-int centre_pawn_control(int c) {
-    const int rank = c == WHITE ? 4 : 3;
-    uint32_t bytes;
-    std::memcpy(&bytes, attack_map[c] + rank * 16 + 2, 4);
-    const uint32_t pawn_bits = (bytes >> 3) & 0x01010101u;
-    return int((pawn_bits * 0x01010101u) >> 24);
-}
-
 }  // namespace
 
 void score_king_safety() {
@@ -110,7 +97,7 @@ void score_king_safety() {
     mg_score[BLACK] -= db * db;
 
     for (int c = WHITE; c <= BLACK; ++c)
-        mg_score[c] += 5 * centre_pawn_control(c) - development_penalty[undeveloped(c)];
+        mg_score[c] += 5 * centre_pawn_attacks[c] - development_penalty[undeveloped(c)];
 
     if ((kw == F1 || kw == G1) && (board[H1] == WHITE_ROOK || board[G1] == WHITE_ROOK)) mg_score[WHITE] -= 60;
     if ((kw == C1 || kw == D1) && (board[A1] == WHITE_ROOK || board[B1] == WHITE_ROOK)) mg_score[WHITE] -= 60;
