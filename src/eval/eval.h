@@ -129,8 +129,10 @@ inline void record_attack(uint8_t* map, int s, int kind) {
 extern int32_t mg_score[2];
 extern int32_t eg_score[2];
 extern int32_t piece_score;
-extern int16_t pawn_file_count[2][10];
-extern int16_t rear_pawn_rank[2][10];
+// Pawns by colour and file (a to h at 1 to 8), and the rank of the rearmost
+// pawn, of the position evaluated last: two rows each, kept in the pawn cache.
+extern int16_t (*pawn_file_count)[10];
+extern int16_t (*rear_pawn_rank)[10];
 // Centre squares (files c to f, fifth rank for white, fourth for black) attacked by the colour's pawns.
 extern int32_t centre_pawn_attacks[2];
 

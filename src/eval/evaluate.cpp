@@ -12,8 +12,6 @@ uint8_t* attack_map[2] = {attack_maps[0][WHITE] + 64, attack_maps[0][BLACK] + 64
 int32_t mg_score[2];
 int32_t eg_score[2];
 int32_t piece_score;
-int16_t pawn_file_count[2][10];
-int16_t rear_pawn_rank[2][10];
 int32_t centre_pawn_attacks[2];
 
 namespace {
@@ -129,6 +127,15 @@ struct PawnEntry {
 constexpr int PAWN_CACHE_BITS = 9;
 PawnEntry pawn_cache[1 << PAWN_CACHE_BITS];
 
+}  // namespace
+
+// The file tables of the entry of the position evaluated last, so that a
+// cached structure needs no copy of them.
+int16_t (*pawn_file_count)[10] = pawn_cache[0].file_count;
+int16_t (*rear_pawn_rank)[10] = pawn_cache[0].rear_rank;
+
+namespace {
+
 PawnEntry& pawn_entry(const uint64_t pawns[2], int tables) {
     const uint64_t mix = pawns[WHITE] * 0x9E3779B97F4A7C15ULL + pawns[BLACK] * 0xC2B2AE3D27D4EB4FULL + uint64_t(tables);
     return pawn_cache[mix >> (64 - PAWN_CACHE_BITS)];
@@ -150,9 +157,11 @@ inline void copy_map(uint8_t* to, const uint8_t* from) {
     for (int i = 0; i < 128; i += 16) std::memcpy(to + i, from + i, 16);
 }
 
-// The first pawn pass, on this ply's maps and the pawn globals, then the
-// pawn-only terms; the results go into the entry.
+// The first pawn pass, on this ply's maps and the entry's file tables, then
+// the pawn-only terms; the results go into the entry.
 void fill_pawn_entry(PawnEntry& e, const uint64_t pawns[2], int tables) {
+    pawn_file_count = e.file_count;
+    rear_pawn_rank = e.rear_rank;
     clear_map(attack_map[WHITE]);
     clear_map(attack_map[BLACK]);
     for (int f = 0; f < 10; ++f) {
@@ -198,8 +207,6 @@ void fill_pawn_entry(PawnEntry& e, const uint64_t pawns[2], int tables) {
         copy_map(e.maps[c], attack_map[c]);
         e.pawns[c] = pawns[c];
     }
-    std::memcpy(e.file_count, pawn_file_count, sizeof e.file_count);
-    std::memcpy(e.rear_rank, rear_pawn_rank, sizeof e.rear_rank);
     e.tables = tables + 1;
 }
 
@@ -227,8 +234,8 @@ int evaluate() {
         rec.piece_count[0][c] = e.count[c];
         centre_pawn_attacks[c] = e.centre[c];
     }
-    std::memcpy(pawn_file_count, e.file_count, sizeof pawn_file_count);
-    std::memcpy(rear_pawn_rank, e.rear_rank, sizeof rear_pawn_rank);
+    pawn_file_count = e.file_count;
+    rear_pawn_rank = e.rear_rank;
     score_passed_pawns(WHITE, e.passed[WHITE]);
     score_passed_pawns(BLACK, e.passed[BLACK]);
 
