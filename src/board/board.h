@@ -163,6 +163,7 @@ struct PlyRecord {
     Move mate_killer;
     int32_t list_begin;  // index into move_buffer
     int32_t pick_last;   // index into move_buffer; below list_begin when exhausted
+    bool only_zero_left;  // the last pick scored 0: no unpicked score is above 0
     int32_t saved_enpassant;
     int32_t saved_castle;
     int32_t saved_fifty;

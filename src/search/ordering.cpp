@@ -37,24 +37,36 @@ void score_moves(Move hash_move) {
         move_buffer[i].score = score;
     }
     r.pick_last = end - 1;
+    r.only_zero_left = false;
 }
 
 Move pick_move() {
     PlyRecord& r = ply_stack[search_ply];
     if (r.pick_last < r.list_begin) return 0;
-    int32_t best = -1;
     int candidate = -1;
-    // Unrolled: the scan over the list is most of the cost of a pick.
+    if (r.only_zero_left) {
+        // The highest score left is 0, so the first 0 is the pick: the quiet
+        // moves without history at the end of a list are taken without a scan.
+        for (int i = r.list_begin; i <= r.pick_last; ++i)
+            if (move_buffer[i].score == 0) {
+                candidate = i;
+                break;
+            }
+    } else {
+        int32_t best = -1;
+        // Unrolled: the scan over the list is most of the cost of a pick.
 #pragma GCC unroll 4
-    for (int i = r.list_begin; i <= r.pick_last; ++i)
-        if (move_buffer[i].score > best) {
-            best = move_buffer[i].score;
-            candidate = i;
-        }
+        for (int i = r.list_begin; i <= r.pick_last; ++i)
+            if (move_buffer[i].score > best) {
+                best = move_buffer[i].score;
+                candidate = i;
+            }
+    }
     if (candidate < 0) return 0;
     MoveEntry& c = move_buffer[candidate];
     MoveEntry& l = move_buffer[r.pick_last];
     const Move picked = c.move;
+    r.only_zero_left = c.score == 0;
     c = l;
     l = MoveEntry{picked, -1};
     --r.pick_last;

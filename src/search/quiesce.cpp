@@ -25,6 +25,7 @@ void score_captures() {
         move_buffer[i].score = score;
     }
     r.pick_last = end - 1;
+    r.only_zero_left = false;
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ protected:
         ply_stack[3].list_begin = begin + int(entries.size());
         for (size_t i = 0; i < entries.size(); ++i) move_buffer[begin + i] = MoveEntry{entries[i].first, entries[i].second};
         ply_stack[2].pick_last = begin + int(entries.size()) - 1;
+        ply_stack[2].only_zero_left = false;
     }
 
     // Evaluates (for the attack maps the capture estimate reads) and scores.
@@ -71,6 +72,13 @@ TEST_F(OrderingTest, PickExhaustion) {
     EXPECT_EQ(ply_stack[2].pick_last, 39);
     EXPECT_EQ(pick_move(), 0u);
     EXPECT_EQ(pick_move(), 0u);
+
+    // After a pick of 0 the next 0 is still found past a -1 entry, and -1 is never picked.
+    make_list(40, {{0x11, 0}, {0x22, -1}, {0x33, 0}});
+    EXPECT_EQ(pick_move(), 0x11u);
+    EXPECT_EQ(pick_move(), 0x33u);
+    EXPECT_EQ(pick_move(), 0u);
+    EXPECT_EQ(ply_stack[2].pick_last, 40);
 
     // An empty list scored by score_moves is exhausted at once.
     test::setup("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
