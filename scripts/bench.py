@@ -167,35 +167,53 @@ def field(words, name):
     return None
 
 
-def uci_nps(engine_path, movetime, hash_mb):
-    """Nodes and time summed over the ten positions at go movetime."""
+def uci_open(engine_path, hash_mb):
+    """A UCI engine set to one thread and the given table size, ready."""
     e = Engine(engine_path)
+    e.send("uci\n")
+    names = " ".join(e.read_until("uciok"))
+    if "name Threads" in names:
+        e.send("setoption name Threads value 1\n")
+    e.send("setoption name Hash value %d\nisready\n" % hash_mb)
+    e.read_until("readyok")
+    return e
+
+
+def uci_search(e, fen, movetime):
+    """Nodes and milliseconds of the engine's last report at go movetime."""
+    e.send("ucinewgame\nposition fen %s\nisready\n" % fen)
+    e.read_until("readyok")
+    e.send("go movetime %d\n" % movetime)
+    nodes = ms = None
+    for line in e.read_until("bestmove", timeout=movetime / 1000.0 + 30):
+        w = line.split()
+        if w and w[0] == "info":
+            n, t = field(w, "nodes"), field(w, "time")
+            if n is not None and t is not None:
+                nodes, ms = n, t
+    if nodes is None:
+        raise RuntimeError("no report with nodes and time")
+    return nodes, max(ms, 1)
+
+
+def uci_round(engines, movetime):
+    """Nodes per second of each (name, path) over the ten positions. The
+    engines take turns position by position, so that a slow spell of the
+    machine falls on all of them alike."""
+    open_engines = []
     try:
-        e.send("uci\n")
-        names = " ".join(e.read_until("uciok"))
-        if "name Threads" in names:
-            e.send("setoption name Threads value 1\n")
-        e.send("setoption name Hash value %d\nisready\n" % hash_mb)
-        e.read_until("readyok")
-        total_nodes = total_ms = 0
+        for name, path in engines:
+            open_engines.append((name, uci_open(path, 16)))
+        totals = {name: [0, 0] for name, _ in engines}
         for fen in POSITIONS:
-            e.send("ucinewgame\nposition fen %s\nisready\n" % fen)
-            e.read_until("readyok")
-            e.send("go movetime %d\n" % movetime)
-            nodes = ms = None
-            for line in e.read_until("bestmove", timeout=movetime / 1000.0 + 30):
-                w = line.split()
-                if w and w[0] == "info":
-                    n, t = field(w, "nodes"), field(w, "time")
-                    if n is not None and t is not None:
-                        nodes, ms = n, t
-            if nodes is None:
-                raise RuntimeError("no report with nodes and time")
-            total_nodes += nodes
-            total_ms += max(ms, 1)
+            for name, e in open_engines:
+                n, t = uci_search(e, fen, movetime)
+                totals[name][0] += n
+                totals[name][1] += t
     finally:
-        e.close()
-    return total_nodes, total_ms
+        for _, e in open_engines:
+            e.close()
+    return {name: n * 1000 // t for name, (n, t) in totals.items()}
 
 
 def find_peer(name):
@@ -284,10 +302,8 @@ def main():
         best_ratios = []
         for r in range(rounds):
             order = engines[r % len(engines):] + engines[:r % len(engines)]
-            nps = {}
-            for name, path in order:
-                n, t = uci_nps(path, args.movetime, 16)
-                nps[name] = n * 1000 // t
+            nps = uci_round(order, args.movetime)
+            for name in nps:
                 speeds[name].append(nps[name])
             for name in ratios:
                 ratios[name].append(nps["vossik"] / nps[name])
