@@ -8,7 +8,10 @@ Sections:
   3. microbenchmarks of the hot routines (Google Benchmark), when built;
   4. start-up time to the first answered command, and peak resident memory;
   5. with --peers: single-thread nodes per second of other UCI engines and of
-     this one on the same positions at `go movetime`, with the ratios.
+     this one on the same positions at `go movetime`, with the ratios;
+  6. with --against OTHER: this build and another one searching the ten
+     positions to the same fixed depth through UCI (Hash 16), position by
+     position in turn; the nodes must agree and the times give the ratio.
 """
 import argparse
 import json
@@ -196,6 +199,47 @@ def uci_search(e, fen, movetime):
     return nodes, max(ms, 1)
 
 
+def uci_depth_search(e, fen, depth):
+    """Nodes and seconds of a fixed-depth search through UCI, from a cleared game."""
+    e.send("ucinewgame\nposition fen %s\nisready\n" % fen)
+    e.read_until("readyok")
+    t0 = time.perf_counter()
+    # Without a clock `go depth` ends at the first input check: the movetime
+    # only keeps the clock out of the way.
+    e.send("go depth %d movetime 100000000\n" % depth)
+    lines = e.read_until("bestmove", timeout=3600)
+    seconds = time.perf_counter() - t0
+    nodes = None
+    for line in lines:
+        w = line.split()
+        if w and w[0] == "info" and field(w, "nodes") is not None:
+            nodes = field(w, "nodes")
+    return nodes, seconds
+
+
+def depth_round(paths, depth, first):
+    """Nodes and seconds of each engine over the ten positions. Fresh
+    processes, so that no table carries over from an earlier round; the
+    engines take turns position by position, `first` going first at even
+    positions."""
+    engines = [uci_open(p, 16) for p in paths]
+    nodes = [0] * len(paths)
+    seconds = [0.0] * len(paths)
+    try:
+        for i, fen in enumerate(POSITIONS):
+            order = list(range(len(paths)))
+            if (i + first) % 2:
+                order.reverse()
+            for k in order:
+                n, t = uci_depth_search(engines[k], fen, depth)
+                nodes[k] += n or 0
+                seconds[k] += t
+    finally:
+        for e in engines:
+            e.close()
+    return nodes, seconds
+
+
 def uci_round(engines, movetime):
     """Nodes per second of each (name, path) over the ten positions. The
     engines take turns position by position, so that a slow spell of the
@@ -232,8 +276,9 @@ def main():
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--peers", action="store_true")
     ap.add_argument("--movetime", type=int, default=1000)
-    ap.add_argument("--only", default="12345", help="sections to run, e.g. 15")
+    ap.add_argument("--only", default="123456", help="sections to run, e.g. 15")
     ap.add_argument("--peer-rounds", type=int, help="rounds of the peer comparison (default: --runs, at most 3)")
+    ap.add_argument("--against", help="another build of the engine to time against this one (section 6)")
     args = ap.parse_args()
 
     print("machine: %d CPUs, %s" % (os.cpu_count(), cpu_model()))
@@ -318,6 +363,22 @@ def main():
         if best_ratios:
             print("   against the fastest peer of each round: %.2f median (rounds: %s; goal 1.25)" %
                   (statistics.median(best_ratios), " ".join("%.2f" % v for v in best_ratios)))
+
+
+    if "6" in args.only and args.against:
+        # Both builds search the same tree when only their speed differs, so
+        # the node counts are compared and the ratio is one of times.
+        rounds = max(1, args.runs)
+        print("\n6. against %s: depth %d, Hash 16, %d round(s)" % (args.against, args.depth, rounds))
+        ratios = []
+        for r in range(rounds):
+            nodes, seconds = depth_round([args.engine, args.against], args.depth, r % 2)
+            ratios.append(seconds[1] / max(seconds[0], 1e-9))
+            print("   round %d  this %.3f s  other %.3f s  other / this %.3f  nodes %d%s" %
+                  (r + 1, seconds[0], seconds[1], ratios[-1], nodes[0],
+                   "" if nodes[0] == nodes[1] else "  (other: %d, the searches DIFFER)" % nodes[1]))
+        print("   other / this time: %.3f median (rounds: %s; above 1 means this build is faster)" %
+              (statistics.median(ratios), " ".join("%.3f" % v for v in ratios)))
 
 
 def cpu_model():
