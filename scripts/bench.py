@@ -364,7 +364,6 @@ def main():
             print("   against the fastest peer of each round: %.2f median (rounds: %s; goal 1.25)" %
                   (statistics.median(best_ratios), " ".join("%.2f" % v for v in best_ratios)))
 
-
     if "6" in args.only and args.against:
         # Both builds search the same tree when only their speed differs, so
         # the node counts are compared and the ratio is one of times.
