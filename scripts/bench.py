@@ -280,6 +280,9 @@ def main():
     ap.add_argument("--peer-rounds", type=int, help="rounds of the peer comparison (default: --runs, at most 3)")
     ap.add_argument("--against", help="another build of the engine to time against this one (section 6)")
     args = ap.parse_args()
+    if args.against and not os.access(args.against, os.X_OK):
+        print("error: %s is not an executable" % args.against, file=sys.stderr)
+        sys.exit(2)
 
     print("machine: %d CPUs, %s" % (os.cpu_count(), cpu_model()))
 
