@@ -182,10 +182,15 @@ def uci_open(engine_path, hash_mb):
     return e
 
 
-def uci_search(e, fen, movetime):
-    """Nodes and milliseconds of the engine's last report at go movetime."""
+def uci_new_position(e, fen):
+    """A new game from the FEN, the engine ready."""
     e.send("ucinewgame\nposition fen %s\nisready\n" % fen)
     e.read_until("readyok")
+
+
+def uci_search(e, fen, movetime):
+    """Nodes and milliseconds of the engine's last report at go movetime."""
+    uci_new_position(e, fen)
     e.send("go movetime %d\n" % movetime)
     nodes = ms = None
     for line in e.read_until("bestmove", timeout=movetime / 1000.0 + 30):
@@ -201,8 +206,7 @@ def uci_search(e, fen, movetime):
 
 def uci_depth_search(e, fen, depth):
     """Nodes and seconds of a fixed-depth search through UCI, from a cleared game."""
-    e.send("ucinewgame\nposition fen %s\nisready\n" % fen)
-    e.read_until("readyok")
+    uci_new_position(e, fen)
     t0 = time.perf_counter()
     # Without a clock `go depth` ends at the first input check: the movetime
     # only keeps the clock out of the way.
@@ -214,6 +218,8 @@ def uci_depth_search(e, fen, depth):
         w = line.split()
         if w and w[0] == "info" and field(w, "nodes") is not None:
             nodes = field(w, "nodes")
+    if nodes is None:
+        raise RuntimeError("no report with nodes")
     return nodes, seconds
 
 
@@ -222,17 +228,19 @@ def depth_round(paths, depth, first):
     processes, so that no table carries over from an earlier round; the
     engines take turns position by position, `first` going first at even
     positions."""
-    engines = [uci_open(p, 16) for p in paths]
+    engines = []
     nodes = [0] * len(paths)
     seconds = [0.0] * len(paths)
     try:
+        for p in paths:
+            engines.append(uci_open(p, 16))
         for i, fen in enumerate(POSITIONS):
             order = list(range(len(paths)))
             if (i + first) % 2:
                 order.reverse()
             for k in order:
                 n, t = uci_depth_search(engines[k], fen, depth)
-                nodes[k] += n or 0
+                nodes[k] += n
                 seconds[k] += t
     finally:
         for e in engines:
