@@ -200,6 +200,15 @@ int set_board(const char* fen);
 int make_move(Move move);
 int unmake_move(Move move);
 
+// The null move: passes the turn without touching the board or the piece
+// lists. Saves en passant, castling, fifty and key in this ply's record
+// (captured 0), enters the next ply with the side key flipped, en passant
+// cleared, fifty + 1 and a history entry of move 0; the next record starts
+// its list where this ply's starts and takes this ply's material.
+void make_null_move();
+// Takes make_null_move back: the state of the ply it was made at.
+void unmake_null_move();
+
 // Sum of piece_value over the non-king pieces on the board.
 int32_t board_material();
 

@@ -189,4 +189,37 @@ int unmake_move(Move move) {
     return 0;
 }
 
+void make_null_move() {
+    PlyRecord& r = ply_stack[search_ply];
+    PlyRecord& n = ply_stack[search_ply + 1];
+    r.saved_enpassant = enpassant;
+    r.saved_castle = castle;
+    r.saved_fifty = fifty;
+    r.saved_hash_key = hash_key;
+    r.captured = 0;
+
+    side ^= 1;
+    xside ^= 1;
+    ++search_ply;
+    ++ply;
+    enpassant = NO_SQUARE;
+    ++fifty;
+    hash_key ^= side_key;
+    game_history[ply] = HistoryEntry{0, hash_key};
+    n.list_begin = r.list_begin;  // nothing generated at the null move's ply
+    n.material = r.material;
+}
+
+void unmake_null_move() {
+    --search_ply;
+    --ply;
+    side ^= 1;
+    xside ^= 1;
+    const PlyRecord& r = ply_stack[search_ply];
+    enpassant = r.saved_enpassant;
+    castle = r.saved_castle;
+    fifty = r.saved_fifty;
+    hash_key = r.saved_hash_key;
+}
+
 }  // namespace vossik

@@ -12,39 +12,14 @@ inline void select_maps(int p) {
     attack_map[BLACK] = ply_map(p, BLACK);
 }
 
-// Passes the move to the opponent without touching the board, and searches
-// the reply with a reduced depth and a null window at beta.
+// Passes the move to the opponent and searches the reply with a reduced
+// depth and a null window at beta.
 int null_move_search(int depth, int beta) {
-    const int p = search_ply;
-    PlyRecord& rec = ply_stack[p];
-    rec.saved_enpassant = enpassant;
-    rec.saved_castle = castle;
-    rec.saved_fifty = fifty;
-    rec.saved_hash_key = hash_key;
-    rec.captured = 0;
-
-    side ^= 1;
-    xside ^= 1;
-    search_ply = p + 1;
-    ++ply;
-    enpassant = NO_SQUARE;
-    ++fifty;
-    hash_key ^= side_key;
-    game_history[ply] = HistoryEntry{0, hash_key};
-    ply_stack[p + 1].list_begin = rec.list_begin;
-    ply_stack[p + 1].material = rec.material;
-
+    const PlyRecord& rec = ply_stack[search_ply];
+    make_null_move();
     const int reduction = rec.pieces[side] >= 3 ? 14 : 12;
     const int score = -search(depth - reduction, -beta, -beta + 1, 0);
-
-    search_ply = p;
-    --ply;
-    side ^= 1;
-    xside ^= 1;
-    enpassant = rec.saved_enpassant;
-    castle = rec.saved_castle;
-    fifty = rec.saved_fifty;
-    hash_key = rec.saved_hash_key;
+    unmake_null_move();
     return score;
 }
 

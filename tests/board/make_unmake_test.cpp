@@ -2,6 +2,7 @@
 // over random legal lines checking keys, material and full restoration.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -275,6 +276,39 @@ TEST(MakeUnmake, EnPassantCaptures) {
         EXPECT_EQ(board[move_to(m)], EMPTY) << c.move;
         EXPECT_EQ(diff(snapshot(), before), "") << c.move;
     }
+}
+
+// The null move passes the turn: the key is that of the same board with the
+// other side to move and no en-passant square, the board is untouched, and
+// the unmake restores the en-passant square and the key.
+TEST(MakeUnmake, NullMovePassesTheTurn) {
+    test::setup("4k3/8/8/3pP3/8/8/8/R3K2R w KQ d6 0 1");
+    ply_stack[0].material = material_on_board();
+    ply_stack[0].list_begin = 7;
+    const auto before = snapshot();
+    make_null_move();
+    EXPECT_EQ(vossik::side, BLACK);
+    EXPECT_EQ(xside, WHITE);
+    EXPECT_EQ(enpassant, NO_SQUARE);
+    EXPECT_EQ(fifty, 1);
+    EXPECT_EQ(castle, CASTLE_WK | CASTLE_WQ);
+    EXPECT_EQ(search_ply, 1);
+    EXPECT_EQ(ply, before.ply + 1);
+    EXPECT_EQ(game_history[ply].move, 0u);
+    EXPECT_EQ(game_history[ply].key, hash_key);
+    EXPECT_EQ(ply_stack[0].captured, 0);
+    EXPECT_EQ(ply_stack[1].list_begin, 7);
+    EXPECT_EQ(ply_stack[1].material, ply_stack[0].material);
+    EXPECT_EQ(std::memcmp(snapshot().squares, before.squares, sizeof before.squares), 0);
+    const uint64_t passed = hash_key;
+    test::setup("4k3/8/8/3pP3/8/8/8/R3K2R b KQ - 0 1");
+    EXPECT_EQ(passed, hash_key);
+
+    test::setup("4k3/8/8/3pP3/8/8/8/R3K2R w KQ d6 0 1");
+    const auto start = snapshot();
+    make_null_move();
+    unmake_null_move();
+    EXPECT_EQ(diff(snapshot(), start), "");
 }
 
 // ---- Property run over random legal lines ----------------------------------------
