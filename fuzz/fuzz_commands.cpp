@@ -1,7 +1,7 @@
 // Fuzz target for the command interpreter. The input bytes are what a front
 // end or a person types: they are served as standard input to read_line and
 // run by handle_command, the same path the engine's main loop takes. The
-// clock, the readiness test and the end of the process are replaced through
+// clock, the input and the end of the process are replaced through
 // the shell's hooks, so that searches end quickly and quit or the end of
 // input return here instead of ending the process.
 //
@@ -70,9 +70,12 @@ uint32_t fake_clock() {
 }
 
 // Standard input as a front end writes it: one to three lines at a time,
-// then the end of input.
-long serve_input(char* buf, size_t capacity) {
-    if (served >= script.size()) return 0;
+// then the end of input. Now and then, when the engine does not wait, the
+// front end is still "typing", so a search goes on (or finds a line already
+// in the buffer).
+long serve_input(char* buf, size_t capacity, bool wait) {
+    if (!wait && next_random() % 4 == 0) return 0;
+    if (served >= script.size()) return -1;
     size_t end = served;
     for (int lines = 1 + int(next_random() % 3); lines > 0 && end < script.size(); --lines) {
         const size_t nl = script.find('\n', end);
@@ -84,10 +87,6 @@ long serve_input(char* buf, size_t capacity) {
     served += n;
     return long(n);
 }
-
-// Readable most of the time; now and then the front end is still "typing",
-// so a search goes on (or finds a line already in the buffer).
-bool fake_readable() { return next_random() % 4 != 0; }
 
 [[noreturn]] void back_to_target(int status) { std::longjmp(back, 10 + status); }
 
@@ -164,7 +163,6 @@ std::string rewrite(const uint8_t* data, size_t size) {
 // the hash table again (unless setoption replaced it).
 void reset_engine(const uint8_t* data, size_t size) {
     if (hash_count != STARTUP_HASH_COUNT) {
-        std::free(hash_table);
         alloc_hash();
     } else if (searched) {
         std::memset(hash_table, 0, size_t(hash_count) * sizeof(HashEntry));
@@ -231,7 +229,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         search_depth_cap = std::atoi(depth);
     clock_hook = fake_clock;
     input_hook = serve_input;
-    readable_hook = fake_readable;
     exit_hook = back_to_target;
     startup();  // also makes standard output unbuffered
     if (!show) {

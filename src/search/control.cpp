@@ -28,7 +28,7 @@ void init_search() {
     std::memset(pv_table, 0, sizeof pv_table);
     std::memset(pv_length, 0, sizeof pv_length);
     std::memset(history, 0, sizeof history);
-    start_time = clock_ms();
+    start_time = now_ms();
 }
 
 int search_root(int depth, int alpha, int beta) {
@@ -73,7 +73,7 @@ int search_root(int depth, int alpha, int beta) {
 }
 
 void print_statistics() {
-    int32_t ms = int32_t(clock_ms() - start_time);
+    int32_t ms = int32_t(now_ms() - start_time);
     if (ms == 0) ms = 1;
     std::printf("Time: %d.%03d  Nodes: %" PRId64 "  Nps: %" PRId64 " \n", ms / 1000, ms % 1000, nodes,
                 (nodes / ms) * 1000);

@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <cstdlib>
 
 #include "search/search.h"
 #include "shell/shell.h"
@@ -12,14 +11,18 @@ uint32_t search_age = 0;
 
 namespace {
 
-HashEntry* allocate_table(size_t bytes) {
-    // Zero-filled from the allocator: every entry starts empty.
-    auto* table = static_cast<HashEntry*>(std::calloc(bytes, 1));
-    if (!table) {
+size_t table_bytes = 0;
+
+// Releases the table and takes a new one of `bytes` zero-filled bytes (every
+// entry starts empty); ends the process when the memory cannot be had.
+void replace_table(size_t bytes) {
+    if (hash_table) table_memory_free(hash_table, table_bytes);
+    hash_table = static_cast<HashEntry*>(table_memory_alloc(bytes));
+    table_bytes = hash_table ? bytes : 0;
+    if (!hash_table) {
         std::printf("ERROR: Couldn't allocate memory for hash table\n");
-        end_process(1);
+        quit_process(1);
     }
-    return table;
 }
 
 // The entry of the key is key modulo the entry count; for a power of two (the
@@ -32,15 +35,13 @@ inline HashEntry& entry_of_key(uint64_t key = hash_key) {
 }  // namespace
 
 void alloc_hash() {
-    hash_table = allocate_table(size_t(STARTUP_HASH_COUNT) * sizeof(HashEntry));
+    replace_table(size_t(STARTUP_HASH_COUNT) * sizeof(HashEntry));
     hash_count = STARTUP_HASH_COUNT;
 }
 
 void resize_hash(int megabytes) {
-    std::free(hash_table);
-    hash_table = nullptr;
     const size_t bytes = size_t(megabytes) * 1048576;
-    hash_table = allocate_table(bytes);
+    replace_table(bytes);
     hash_count = int32_t(bytes / sizeof(HashEntry) - 2);
 }
 

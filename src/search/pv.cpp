@@ -11,7 +11,7 @@ Move pv_table[PV_SIZE][PV_SIZE];
 int32_t pv_length[PV_SIZE];
 
 void print_pv(int score) {
-    const int32_t ms = int32_t(clock_ms() - start_time);
+    const int32_t ms = int32_t(now_ms() - start_time);
     int limit = iter_depth < PV_SIZE ? iter_depth : PV_SIZE;
     if (uci_mode & 1) {
         if (score >= -32567 && score <= 32567) {

@@ -50,6 +50,8 @@ extern HashEntry* hash_table;
 extern int32_t hash_count;
 extern uint32_t search_age;
 
+// The start-up table (STARTUP_HASH_COUNT entries) and a table of `megabytes`;
+// each releases the table before it and starts empty.
 void alloc_hash();
 void resize_hash(int megabytes);
 

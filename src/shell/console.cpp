@@ -47,8 +47,8 @@ void timed_search(uint32_t milliseconds) {
     undo_count = 0;
     if (refuse_unplayable()) return;
     go_mode = 0;
-    start_time = clock_ms();
-    stop_time = clock_ms() + milliseconds;
+    start_time = now_ms();
+    stop_time = now_ms() + milliseconds;
     iterate();
 }
 
@@ -102,7 +102,7 @@ void cmd_bench() {
     for (const char* fen : bench_positions) {
         std::printf("position   %s\n", fen);
         set_board(fen);
-        stop_time = clock_ms() + 10000;
+        stop_time = now_ms() + 10000;
         init_search();
         int d = 1;
         for (; d <= max_depth; ++d) {

@@ -86,7 +86,7 @@ void wait_for_release() {
         else if (strncasecmp(input_line, "ponderhit", 9) == 0) go_mode &= ~2;
         else if (strncasecmp(input_line, "quit", 4) == 0) {
             std::printf("Quitting during think, bye\n");
-            end_process(0);
+            quit_process(0);
         } else if (line_is(input_line, "isready")) std::printf("readyok\n");
         else std::printf("Unexpected command: %s\n", input_line);
     }
@@ -135,7 +135,7 @@ void cmd_go() {
         time_left = remaining;
     }
 
-    const uint32_t now = clock_ms();
+    const uint32_t now = now_ms();
     stop_time = now + budget;
     if (!(uci_mode & 1)) {
         std::printf("cur_time: %d    stop_time: %d \n", int32_t(now), int32_t(stop_time));
@@ -155,8 +155,8 @@ void cmd_go() {
 }
 
 void check_input() {
-    const uint32_t now = clock_ms();
-    if (input_readable() || ((go_mode & 3) && input_line_buffered())) {
+    const uint32_t now = now_ms();
+    if (input_arrived() || ((go_mode & 3) && input_line_buffered())) {
         read_line();
         if (strncasecmp(input_line, "stop", 4) == 0) {
             stop_flag = 1;
@@ -165,7 +165,7 @@ void check_input() {
             go_mode &= ~2;
         } else if (strncasecmp(input_line, "quit", 4) == 0) {
             std::printf("Quitting during think, bye\n");
-            end_process(0);
+            quit_process(0);
         } else if (line_is(input_line, "isready")) {
             std::printf("readyok\n");
         } else {
@@ -175,7 +175,7 @@ void check_input() {
     if (!(go_mode & 3) && now >= stop_time) stop_flag = 1;
     if (now > last_info_time + 5000u) {
         last_info_time = now;
-        int32_t e = int32_t(clock_ms() - start_time);
+        int32_t e = int32_t(now_ms() - start_time);
         if (e == 0) e = 1;
         if (uci_mode & 1) std::printf("info nodes %" PRId64 " nps %" PRId64 "\n", nodes, (nodes / e) * 1000);
     }

@@ -48,7 +48,7 @@ namespace {
 
 void cmd_quit() {
     std::printf("Bye\n");
-    end_process(0);
+    quit_process(0);
 }
 
 // Accepted commands that do nothing.
@@ -91,7 +91,7 @@ constexpr Command commands[] = {
 }  // namespace
 
 void startup() {
-    std::setbuf(stdout, nullptr);
+    output_init();
     std::printf("\n\t %s %s \n\n", ENGINE_NAME, ENGINE_VERSION);
     search_ply = 0;
     uci_mode = 0;

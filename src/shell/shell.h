@@ -1,6 +1,6 @@
 // Engine shell: start-up, the command loop, UCI and console commands, the
 // go command with its time allocation, input polling during a search, and
-// the small platform layer (clock, input, process end) they stand on.
+// the input buffer and the small platform layer they stand on.
 #pragma once
 
 #include <cstddef>
@@ -12,24 +12,45 @@ inline constexpr const char* ENGINE_NAME = "Vossik";
 inline constexpr const char* ENGINE_VERSION = "0.5.1";
 
 // ---- Platform layer -----------------------------------------------------------------
+// The engine reaches the system only through these (platform_posix.cpp, platform_windows.cpp).
 
-// Milliseconds on a monotonic clock, starting at 10000 at start-up.
+// Milliseconds on a monotonic clock, 10000 at start-up.
 uint32_t clock_ms();
-// Standard input has data now (zero-timeout select), or the input hook says so.
-bool input_readable();
-// The input buffer already holds a complete line.
-bool input_line_buffered();
-// Ends the process (through the exit hook when one is set).
+// Moves the bytes already waiting on standard input into buf, never waiting:
+// the count (> 0), 0 when nothing waits, -1 at end of input (or a read error).
+long input_read_ready(char* buf, size_t capacity);
+// Waits until standard input has bytes, then moves them into buf:
+// the count (> 0), or -1 at end of input (or a read error).
+long input_read_wait(char* buf, size_t capacity);
+// Standard output unbuffered, and in binary mode where the system has one (no CR added).
+void output_init();
+// Memory for the transposition table: `bytes` zero-filled bytes, or nullptr when it cannot
+// be had. The layer may align it and add hints (huge pages on Linux).
+void* table_memory_alloc(size_t bytes);
+void table_memory_free(void* p, size_t bytes);
+// Ends the process with this status.
 [[noreturn]] void end_process(int status);
 
-// Test hooks: a replacement clock, input source and readiness test, and an
-// exit that need not end the process (it must not return).
-extern uint32_t (*clock_hook)();
-extern long (*input_hook)(char* buf, size_t capacity);  // bytes read; 0 at end of input
-extern bool (*readable_hook)();
-extern void (*exit_hook)(int status);
+// ---- Input and the test hooks (input.cpp) -------------------------------------------------
+
+// The clock the engine reads: clock_ms, or the clock hook.
+uint32_t now_ms();
+// Ends the process (through the exit hook when one is set).
+[[noreturn]] void quit_process(int status);
+// Moves the bytes waiting on standard input into the input buffer without
+// waiting: true when some arrived or the input has ended.
+bool input_arrived();
+// The input buffer already holds a complete line.
+bool input_line_buffered();
 // Drops whatever input is buffered.
 void reset_input();
+
+// Test hooks: a replacement clock, input source and process end. The input
+// hook stands for input_read_wait when `wait` is set and for input_read_ready
+// otherwise, with their results. The exit hook must not return.
+extern uint32_t (*clock_hook)();
+extern long (*input_hook)(char* buf, size_t capacity, bool wait);
+extern void (*exit_hook)(int status);
 
 // ---- Command loop -----------------------------------------------------------------
 

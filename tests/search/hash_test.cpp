@@ -156,8 +156,6 @@ TEST_F(HashTableTest, Replacement) {
 // The index is the key modulo the entry count: 262144 entries from the
 // start-up allocation, 262142 after a resize to 4 megabytes.
 TEST_F(HashTableTest, EntryCountAtStartUpAndAfterResize) {
-    std::free(hash_table);
-    hash_table = nullptr;
     alloc_hash();  // the allocation start-up makes
     EXPECT_EQ(hash_count, 262144);
     hash_key = 5;

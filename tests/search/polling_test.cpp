@@ -98,8 +98,8 @@ TEST_F(PollingTest, LinesReadWhilePolling) {
     EXPECT_EQ(idle.out, "");
     EXPECT_EQ(stop_flag, 0);
 
-    // Readable at the end of input: exit status 1 and no message.
-    force_readable = true;
+    // The end of input: exit status 1 and no message.
+    input_ended = true;
     const Outcome end = guarded(check_input);
     EXPECT_EQ(end.out, "");
     EXPECT_EQ(end.status, 1);

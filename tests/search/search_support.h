@@ -36,16 +36,18 @@ inline uint32_t fake_clock() {
 
 // The fake descriptor: `pending` is what it still holds; one read hands all
 // of it over (as a pipe does with what was written at once), so afterwards
-// it is no longer readable even when the engine's buffer still has lines.
+// nothing waits even when the engine's buffer still has lines. With nothing
+// pending, a read that waits finds the end of input; one that does not wait
+// finds it only when `input_ended` is set.
 inline std::string pending;
-inline bool force_readable = false;  // readable with nothing to read: end of input
-inline long fake_read(char* buf, size_t capacity) {
+inline bool input_ended = false;
+inline long fake_read(char* buf, size_t capacity, bool wait) {
+    if (pending.empty()) return wait || input_ended ? -1 : 0;
     const size_t n = pending.size() < capacity ? pending.size() : capacity;
     std::memcpy(buf, pending.data(), n);
     pending.erase(0, n);
     return long(n);
 }
-inline bool fake_readable() { return force_readable || !pending.empty(); }
 inline void throwing_exit(int status) { throw ExitCalled{status}; }
 
 // Every test runs with the fake clock and input and a test exit; SetUp and
@@ -56,7 +58,6 @@ protected:
         test::init_engine();
         saved_clock_ = clock_hook;
         saved_input_ = input_hook;
-        saved_readable_ = readable_hook;
         saved_exit_ = exit_hook;
         saved_uci_ = uci_mode;
         saved_max_depth_ = max_depth;
@@ -69,10 +70,9 @@ protected:
         fake_now = 100000;
         fake_step = 0;
         pending.clear();
-        force_readable = false;
+        input_ended = false;
         clock_hook = fake_clock;
         input_hook = fake_read;
-        readable_hook = fake_readable;
         exit_hook = throwing_exit;
         reset_input();
         uci_mode = 0;
@@ -84,10 +84,9 @@ protected:
     void TearDown() override {
         reset_input();
         pending.clear();
-        force_readable = false;
+        input_ended = false;
         clock_hook = saved_clock_;
         input_hook = saved_input_;
-        readable_hook = saved_readable_;
         exit_hook = saved_exit_;
         uci_mode = saved_uci_;
         max_depth = saved_max_depth_;
@@ -99,8 +98,6 @@ protected:
         // The table's size as it was (its contents are not kept).
         if (hash_count != saved_hash_count_) {
             if (saved_hash_count_ == STARTUP_HASH_COUNT) {
-                std::free(hash_table);
-                hash_table = nullptr;
                 alloc_hash();
             } else {
                 resize_hash(int((int64_t(saved_hash_count_) + 2) * 16 / 1048576));
@@ -112,8 +109,7 @@ protected:
 
 private:
     uint32_t (*saved_clock_)() = nullptr;
-    long (*saved_input_)(char*, size_t) = nullptr;
-    bool (*saved_readable_)() = nullptr;
+    long (*saved_input_)(char*, size_t, bool) = nullptr;
     void (*saved_exit_)(int) = nullptr;
     int saved_uci_ = 0, saved_max_depth_ = 0, saved_go_mode_ = 0, saved_iter_depth_ = 0;
     uint32_t saved_stop_time_ = 0, saved_start_time_ = 0, saved_last_info_ = 0;
