@@ -105,7 +105,12 @@ void cmd_isready();
 void cmd_setoption();
 void cmd_position();
 void cmd_go();
+// The poll of the searchers, every 8192 nodes: input, the clock, the node report.
 void check_input();
+// Reads and answers lines until an infinite or ponder search is released.
+void wait_for_release();
+// Prints the bestmove line (with a ponder move when the root row has a legal reply).
+void print_best_move();
 
 // ---- Console commands ----------------------------------------------------------------
 
