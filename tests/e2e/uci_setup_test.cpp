@@ -99,7 +99,6 @@ TEST_P(E2ePosition, ThenBoard) {
 
 constexpr const char* AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR";
 constexpr const char* AFTER_E4_E5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR";
-constexpr const char* PINNED = "4k3/4r3/8/8/8/8/4B3/4K3";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, E2ePosition,
