@@ -54,6 +54,14 @@ enum : uint32_t {
     MOVE_CASTLE = 0x800000,
 };
 
+// The four castling moves: the king's step of two squares with MOVE_CASTLE.
+enum : Move {
+    CASTLING_WK = MOVE_CASTLE | E1 << 8 | G1,
+    CASTLING_WQ = MOVE_CASTLE | E1 << 8 | C1,
+    CASTLING_BK = MOVE_CASTLE | E8 << 8 | G8,
+    CASTLING_BQ = MOVE_CASTLE | E8 << 8 | C8,
+};
+
 inline constexpr int move_to(Move m) { return int(m & 0xff); }
 inline constexpr int move_from(Move m) { return int((m >> 8) & 0xff); }
 inline constexpr int move_promo(Move m) { return int((m >> 16) & 0xf); }

@@ -1,3 +1,8 @@
+#include <cstddef>
+#include <iterator>
+#include <type_traits>
+#include <utility>
+
 #include "eval/eval.h"
 #include "movegen/movegen.h"
 
@@ -13,155 +18,211 @@ inline MoveEntry* add(MoveEntry* out, int from, int to, Move flags) {
     return out + 1;
 }
 
+// What a generator keeps. The walks are the same for every generator; a
+// filter says which quiet moves are wanted at all, how many promotions a
+// pawn reaching the last rank gets (the queen first), which targets are kept
+// and which en-passant targets are.
+struct AllMoves {
+    static constexpr bool quiets = true;
+    static constexpr int promotions = 4;
+    bool operator()(int) const { return true; }
+    bool en_passant(int) const { return true; }
+};
+
+// Captures, and pushes to the last rank; a promotion is to a queen only.
+struct CapturesOnly {
+    static constexpr bool quiets = false;
+    static constexpr int promotions = 1;
+    bool operator()(int) const { return true; }
+    bool en_passant(int) const { return true; }
+};
+
+// Moves of a piece other than the king to the marked squares, which meet the
+// check: the checker's square and the squares between it and the king. An
+// en-passant target on a checking line is left out.
+struct MeetsCheck {
+    const uint8_t* marks;
+    static constexpr bool quiets = true;
+    static constexpr int promotions = 4;
+    bool operator()(int t) const { return marks[t] != 0; }
+    bool en_passant(int t) const { return marks[t] == 0; }
+};
+
+// King moves to the squares the opponent's attack map shows free.
+struct KingSafe {
+    const uint8_t* enemy_map;
+    static constexpr bool quiets = true;
+    static constexpr int promotions = 4;
+    bool operator()(int t) const { return enemy_map[t] == 0; }
+    bool en_passant(int) const { return false; }
+};
+
+template <class Keep>
 inline MoveEntry* add_promotions(MoveEntry* out, int from, int to, Move flags) {
-    for (Move p : promotions) out = add(out, from, to, flags | p);
+    for (int i = 0; i < Keep::promotions; ++i) out = add(out, from, to, flags | promotions[i]);
     return out;
 }
 
-// Steps of a leaper from s: quiet moves and captures.
-inline MoveEntry* leaper_moves(MoveEntry* out, int s, const int* steps, int them) {
-    for (int i = 0; steps[i]; ++i) {
-        const int t = s + steps[i];
+// Calls f(step) for each step of a list before its closing 0, in order, with
+// the step as a compile-time constant: every walk below uses constant steps.
+template <const auto& Steps, class F>
+inline void for_each_step(F&& f) {
+    [&]<size_t... I>(std::index_sequence<I...>) {
+        (f(std::integral_constant<int, Steps[I]>{}), ...);
+    }(std::make_index_sequence<std::size(Steps) - 1>{});
+}
+
+// Steps of a leaper from s, in the order of its step list.
+template <const auto& Steps, class Keep>
+inline MoveEntry* leaper_moves(MoveEntry* out, int s, int them, Keep keep) {
+    for_each_step<Steps>([&](int step) {
+        const int t = s + step;
         const int code = board[t];
-        if (code == EMPTY) out = add(out, s, t, 0);
-        else if ((code >> 3) == them) out = add(out, s, t, MOVE_CAPTURE);
-    }
+        if ((code >> 3) == them) {
+            if (keep(t)) out = add(out, s, t, MOVE_CAPTURE);
+        } else if (Keep::quiets && code == EMPTY && keep(t)) {
+            out = add(out, s, t, 0);
+        }
+    });
     return out;
 }
 
-// The rays of a table before its closing 0, unrolled, so that each ray walks
-// with a constant step.
-template <int N>
-inline MoveEntry* slider_moves(MoveEntry* out, int code, const int (&dirs)[N], int them) {
-    for (int s = list_first(code); s < LIST_END; s = piece_links[s].next) {
-#pragma GCC unroll 8
-        for (int i = 0; i + 1 < N; ++i) {
-            const int dir = dirs[i];
+template <class Keep>
+inline MoveEntry* knight_moves(MoveEntry* out, int us, int them, Keep keep) {
+    for (int s = list_first(us * 8 + KNIGHT); s < LIST_END; s = piece_links[s].next)
+        out = leaper_moves<knight_steps>(out, s, them, keep);
+    return out;
+}
+
+// The sliders of one piece code, each along the rays of its list in order.
+template <const auto& Dirs, class Keep>
+inline MoveEntry* slider_moves(MoveEntry* out, int code, int them, Keep keep) {
+    for (int s = list_first(code); s < LIST_END; s = piece_links[s].next)
+        for_each_step<Dirs>([&](int dir) {
             int t = s + dir;
-            for (; board[t] == EMPTY; t += dir) out = add(out, s, t, 0);
-            if ((board[t] >> 3) == them) out = add(out, s, t, MOVE_CAPTURE);
-        }
-    }
+            for (; board[t] == EMPTY; t += dir)
+                if (Keep::quiets && keep(t)) out = add(out, s, t, 0);
+            if ((board[t] >> 3) == them && keep(t)) out = add(out, s, t, MOVE_CAPTURE);
+        });
     return out;
 }
 
-}  // namespace
-
-void generate_moves() {
-    MoveEntry* out = move_buffer + ply_stack[search_ply].list_begin;
-    const int us = side, them = xside;
-
-    const int k = king_square(us);
-    if (k < LIST_END) out = leaper_moves(out, k, king_steps, them);
-
-    if (us == WHITE) {
-        if ((castle & CASTLE_WK) && board[F1] == EMPTY && board[G1] == EMPTY && !attacked_by(BLACK, E1) &&
-            !attacked_by(BLACK, F1))
-            (out++)->move = 0x800406;
-        if ((castle & CASTLE_WQ) && board[B1] == EMPTY && board[C1] == EMPTY && board[D1] == EMPTY &&
-            !attacked_by(BLACK, E1) && !attacked_by(BLACK, D1))
-            (out++)->move = 0x800402;
-    } else {
-        if ((castle & CASTLE_BK) && board[F8] == EMPTY && board[G8] == EMPTY && !attacked_by(WHITE, E8) &&
-            !attacked_by(WHITE, F8))
-            (out++)->move = 0x807476;
-        if ((castle & CASTLE_BQ) && board[B8] == EMPTY && board[C8] == EMPTY && board[D8] == EMPTY &&
-            !attacked_by(WHITE, E8) && !attacked_by(WHITE, D8))
-            (out++)->move = 0x807472;
-    }
-
-    const int* ps = pawn_steps[us];
-    for (int s = list_first(us * 8 + PAWN); s < LIST_END; s = piece_links[s].next) {
-        for (int i = 0; i < 2; ++i) {
-            const int t = s + ps[i];
-            if ((board[t] >> 3) == them) {
-                if (relative_rank[us][t] == 7) out = add_promotions(out, s, t, MOVE_PAWN | MOVE_CAPTURE);
-                else out = add(out, s, t, MOVE_PAWN | MOVE_CAPTURE);
-            } else if (t == enpassant) {
-                out = add(out, s, t, MOVE_PAWN | MOVE_EP | MOVE_CAPTURE);
-            }
-        }
-        const int t = s + ps[2];
-        if (board[t] == EMPTY) {
-            if (relative_rank[us][s] == 6) {
-                out = add_promotions(out, s, t, MOVE_PAWN);
-            } else {
-                out = add(out, s, t, MOVE_PAWN);
-                if (relative_rank[us][s] == 1 && board[t + ps[2]] == EMPTY) out = add(out, s, t + ps[2], MOVE_PAWN);
-            }
-        }
-    }
-
-    for (int s = list_first(us * 8 + KNIGHT); s < LIST_END; s = piece_links[s].next)
-        out = leaper_moves(out, s, knight_steps, them);
-    out = slider_moves(out, us * 8 + BISHOP, bishop_dirs, them);
-    out = slider_moves(out, us * 8 + ROOK, rook_dirs, them);
-    out = slider_moves(out, us * 8 + QUEEN, queen_dirs, them);
-
-    ply_stack[search_ply + 1].list_begin = int32_t(out - move_buffer);
+// Bishops, rooks, then queens.
+template <class Keep>
+inline MoveEntry* all_slider_moves(MoveEntry* out, int us, int them, Keep keep) {
+    out = slider_moves<bishop_dirs>(out, us * 8 + BISHOP, them, keep);
+    out = slider_moves<rook_dirs>(out, us * 8 + ROOK, them, keep);
+    return slider_moves<queen_dirs>(out, us * 8 + QUEEN, them, keep);
 }
 
-void generate_captures() {
-    MoveEntry* out = move_buffer + ply_stack[search_ply].list_begin;
-    const int us = side, them = xside;
-
-    const int k = king_square(us);
-    if (k < LIST_END)
-        for (int i = 0; king_steps[i]; ++i)
-            if ((board[k + king_steps[i]] >> 3) == them) out = add(out, k, k + king_steps[i], MOVE_CAPTURE);
-
-    for (int s = list_first(us * 8 + KNIGHT); s < LIST_END; s = piece_links[s].next)
-        for (int i = 0; knight_steps[i]; ++i)
-            if ((board[s + knight_steps[i]] >> 3) == them) out = add(out, s, s + knight_steps[i], MOVE_CAPTURE);
-
-    // The rays in the order of bishop_dirs, rook_dirs and queen_dirs, written
-    // out so that each walks with a constant step.
-    auto ray = [&](int s, int dir) {
-        int t = s + dir;
-        while (board[t] == EMPTY) t += dir;
-        if ((board[t] >> 3) == them) out = add(out, s, t, MOVE_CAPTURE);
-    };
-    auto diagonals = [&](int s) {
-        ray(s, 15);
-        ray(s, 17);
-        ray(s, -15);
-        ray(s, -17);
-    };
-    auto lines = [&](int s) {
-        ray(s, -1);
-        ray(s, 1);
-        ray(s, 16);
-        ray(s, -16);
-    };
-    for (int s = list_first(us * 8 + BISHOP); s < LIST_END; s = piece_links[s].next) diagonals(s);
-    for (int s = list_first(us * 8 + ROOK); s < LIST_END; s = piece_links[s].next) lines(s);
-    for (int s = list_first(us * 8 + QUEEN); s < LIST_END; s = piece_links[s].next) {
-        lines(s);
-        diagonals(s);
-    }
-
+// Each pawn in list order: its two captures (or en passant), then its push
+// and double step; a capture or push from the seventh rank promotes.
+template <class Keep>
+inline MoveEntry* pawn_moves(MoveEntry* out, int us, int them, Keep keep) {
     const int* ps = pawn_steps[us];
     for (int s = list_first(us * 8 + PAWN); s < LIST_END; s = piece_links[s].next) {
         const bool seventh = relative_rank[us][s] == 6;
         for (int i = 0; i < 2; ++i) {
             const int t = s + ps[i];
-            if ((board[t] >> 3) == them)
-                out = add(out, s, t, seventh ? MOVE_PAWN | MOVE_CAPTURE | (PROMO_QUEEN << 16) : MOVE_PAWN | MOVE_CAPTURE);
-            else if (t == enpassant)
+            if ((board[t] >> 3) == them) {
+                if (!keep(t)) continue;
+                if (seventh) out = add_promotions<Keep>(out, s, t, MOVE_PAWN | MOVE_CAPTURE);
+                else out = add(out, s, t, MOVE_PAWN | MOVE_CAPTURE);
+            } else if (t == enpassant && keep.en_passant(t)) {
                 out = add(out, s, t, MOVE_PAWN | MOVE_EP | MOVE_CAPTURE);
+            }
         }
-        if (seventh && board[s + ps[2]] == EMPTY) out = add(out, s, s + ps[2], MOVE_PAWN | (PROMO_QUEEN << 16));
+        if (!Keep::quiets && !seventh) continue;  // the only push kept is a promotion
+        const int t = s + ps[2];
+        if (board[t] != EMPTY) continue;
+        if (keep(t)) {
+            if (seventh) out = add_promotions<Keep>(out, s, t, MOVE_PAWN);
+            else if (Keep::quiets) out = add(out, s, t, MOVE_PAWN);
+        }
+        if (Keep::quiets && relative_rank[us][s] == 1 && board[t + ps[2]] == EMPTY && keep(t + ps[2]))
+            out = add(out, s, t + ps[2], MOVE_PAWN);
     }
+    return out;
+}
 
-    ply_stack[search_ply + 1].list_begin = int32_t(out - move_buffer);
+// A castling move, when its right is kept, the squares between king and rook
+// are empty and the opponent attacks neither the king's square nor the one
+// it crosses.
+inline MoveEntry* castling_move(MoveEntry* out, int right, Move move, int them) {
+    const int from = move_from(move), to = move_to(move);
+    const int rook = to > from ? from + 3 : from - 4;
+    if (!(castle & right)) return out;
+    for (int s = (from < rook ? from : rook) + 1; s < (from < rook ? rook : from); ++s)
+        if (board[s] != EMPTY) return out;
+    if (attacked_by(them, from) || attacked_by(them, (from + to) / 2)) return out;
+    out->move = move;
+    return out + 1;
+}
+
+// Marks the checking lines of the sliders `slider` and `queen` along the rays
+// of Dirs from the king on k, the checker's square included; returns their number.
+template <const auto& Dirs>
+inline int mark_line_checks(uint8_t* marks, int k, int slider, int queen) {
+    int checkers = 0;
+    for_each_step<Dirs>([&](int dir) {
+        int e = k + dir;
+        while (board[e] == EMPTY) e += dir;
+        if (board[e] != slider && board[e] != queen) return;
+        ++checkers;
+        for (int t = k + dir;; t += dir) {
+            marks[t] = 1;
+            if (t == e) break;
+        }
+    });
+    return checkers;
+}
+
+// The list of the current ply starts at its list_begin and ends where the
+// next ply's list begins.
+inline MoveEntry* list_out() { return move_buffer + ply_stack[search_ply].list_begin; }
+inline void end_list(const MoveEntry* out) { ply_stack[search_ply + 1].list_begin = int32_t(out - move_buffer); }
+
+}  // namespace
+
+void generate_moves() {
+    MoveEntry* out = list_out();
+    const int us = side, them = xside;
+
+    const int k = king_square(us);
+    if (k < LIST_END) out = leaper_moves<king_steps>(out, k, them, AllMoves{});
+    if (us == WHITE) {
+        out = castling_move(out, CASTLE_WK, CASTLING_WK, BLACK);
+        out = castling_move(out, CASTLE_WQ, CASTLING_WQ, BLACK);
+    } else {
+        out = castling_move(out, CASTLE_BK, CASTLING_BK, WHITE);
+        out = castling_move(out, CASTLE_BQ, CASTLING_BQ, WHITE);
+    }
+    out = pawn_moves(out, us, them, AllMoves{});
+    out = knight_moves(out, us, them, AllMoves{});
+    out = all_slider_moves(out, us, them, AllMoves{});
+
+    end_list(out);
+}
+
+void generate_captures() {
+    MoveEntry* out = list_out();
+    const int us = side, them = xside;
+
+    const int k = king_square(us);
+    if (k < LIST_END) out = leaper_moves<king_steps>(out, k, them, CapturesOnly{});
+    out = knight_moves(out, us, them, CapturesOnly{});
+    out = all_slider_moves(out, us, them, CapturesOnly{});
+    out = pawn_moves(out, us, them, CapturesOnly{});
+
+    end_list(out);
 }
 
 void generate_evasions() {
-    MoveEntry* out = move_buffer + ply_stack[search_ply].list_begin;
+    MoveEntry* out = list_out();
     const int us = side, them = xside;
     const int k = king_square(us);
     if (k >= LIST_END) {
-        ply_stack[search_ply + 1].list_begin = int32_t(out - move_buffer);
+        end_list(out);
         return;
     }
 
@@ -170,26 +231,14 @@ void generate_evasions() {
     uint8_t* const marks = marks_area + 64;
     int checkers = 0;
     const int their_knight = them * 8 + KNIGHT;
-    for (int i = 0; knight_steps[i]; ++i)
-        if (board[k + knight_steps[i]] == their_knight) {
-            marks[k + knight_steps[i]] = 1;
+    for_each_step<knight_steps>([&](int step) {
+        if (board[k + step] == their_knight) {
+            marks[k + step] = 1;
             ++checkers;
         }
-    auto lines = [&](const int* dirs, int slider) {
-        for (int i = 0; dirs[i]; ++i) {
-            int e = k + dirs[i];
-            while (board[e] == EMPTY) e += dirs[i];
-            if (board[e] == slider || board[e] == them * 8 + QUEEN) {
-                ++checkers;
-                for (int t = k + dirs[i];; t += dirs[i]) {
-                    marks[t] = 1;
-                    if (t == e) break;
-                }
-            }
-        }
-    };
-    lines(rook_dirs, them * 8 + ROOK);
-    lines(bishop_dirs, them * 8 + BISHOP);
+    });
+    checkers += mark_line_checks<rook_dirs>(marks, k, them * 8 + ROOK, them * 8 + QUEEN);
+    checkers += mark_line_checks<bishop_dirs>(marks, k, them * 8 + BISHOP, them * 8 + QUEEN);
     const int their_pawn = them * 8 + PAWN;
     const int pawn_from[2] = {us == BLACK ? k - 15 : k + 15, us == BLACK ? k - 17 : k + 17};
     for (int p : pawn_from)
@@ -198,62 +247,15 @@ void generate_evasions() {
             ++checkers;
         }
 
-    const uint8_t* const enemy_map = attack_map[them];
-    for (int i = 0; king_steps[i]; ++i) {
-        const int t = k + king_steps[i];
-        if (enemy_map[t]) continue;
-        if (board[t] == EMPTY) out = add(out, k, t, 0);
-        else if ((board[t] >> 3) == them) out = add(out, k, t, MOVE_CAPTURE);
-    }
-
+    out = leaper_moves<king_steps>(out, k, them, KingSafe{attack_map[them]});
     if (checkers <= 1) {
-        for (int s = list_first(us * 8 + KNIGHT); s < LIST_END; s = piece_links[s].next)
-            for (int i = 0; knight_steps[i]; ++i) {
-                const int t = s + knight_steps[i];
-                if (!marks[t]) continue;
-                if (board[t] == EMPTY) out = add(out, s, t, 0);
-                else if ((board[t] >> 3) == them) out = add(out, s, t, MOVE_CAPTURE);
-            }
-        auto sliders = [&](int code, const int* dirs) {
-            for (int s = list_first(code); s < LIST_END; s = piece_links[s].next)
-                for (int i = 0; dirs[i]; ++i) {
-                    int t = s + dirs[i];
-                    for (; board[t] == EMPTY; t += dirs[i])
-                        if (marks[t]) out = add(out, s, t, 0);
-                    if ((board[t] >> 3) == them && marks[t]) out = add(out, s, t, MOVE_CAPTURE);
-                }
-        };
-        sliders(us * 8 + BISHOP, bishop_dirs);
-        sliders(us * 8 + ROOK, rook_dirs);
-        sliders(us * 8 + QUEEN, queen_dirs);
-
-        const int* ps = pawn_steps[us];
-        for (int s = list_first(us * 8 + PAWN); s < LIST_END; s = piece_links[s].next) {
-            const bool seventh = relative_rank[us][s] == 6;
-            for (int i = 0; i < 2; ++i) {
-                const int t = s + ps[i];
-                if (marks[t]) {
-                    if ((board[t] >> 3) == them) {
-                        if (seventh) out = add_promotions(out, s, t, MOVE_PAWN | MOVE_CAPTURE);
-                        else out = add(out, s, t, MOVE_PAWN | MOVE_CAPTURE);
-                    }
-                } else if (t == enpassant) {
-                    out = add(out, s, t, MOVE_PAWN | MOVE_EP | MOVE_CAPTURE);
-                }
-            }
-            const int t = s + ps[2];
-            if (board[t] == EMPTY) {
-                if (marks[t]) {
-                    if (seventh) out = add_promotions(out, s, t, MOVE_PAWN);
-                    else out = add(out, s, t, MOVE_PAWN);
-                }
-                if (marks[t + ps[2]] && relative_rank[us][s] == 1 && board[t + ps[2]] == EMPTY)
-                    out = add(out, s, t + ps[2], MOVE_PAWN);
-            }
-        }
+        const MeetsCheck meets{marks};
+        out = knight_moves(out, us, them, meets);
+        out = all_slider_moves(out, us, them, meets);
+        out = pawn_moves(out, us, them, meets);
     }
 
-    ply_stack[search_ply + 1].list_begin = int32_t(out - move_buffer);
+    end_list(out);
 }
 
 }  // namespace vossik
