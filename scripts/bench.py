@@ -10,8 +10,9 @@ Sections:
   5. with --peers: single-thread nodes per second of other UCI engines and of
      this one on the same positions at `go movetime`, with the ratios;
   6. with --against OTHER: this build and another one searching the ten
-     positions to the same fixed depth through UCI (Hash 16), position by
-     position in turn; the nodes must agree and the times give the ratio.
+     positions to the same fixed depth through UCI (Hash 16, or --hash),
+     position by position in turn; the nodes must agree and the times give
+     the ratio.
 """
 import argparse
 import json
@@ -223,7 +224,7 @@ def uci_depth_search(e, fen, depth):
     return nodes, seconds
 
 
-def depth_round(paths, depth, first):
+def depth_round(paths, depth, first, hash_mb):
     """Nodes and seconds of each engine over the ten positions. Fresh
     processes, so that no table carries over from an earlier round; the
     engines take turns position by position, `first` going first at even
@@ -233,7 +234,7 @@ def depth_round(paths, depth, first):
     seconds = [0.0] * len(paths)
     try:
         for p in paths:
-            engines.append(uci_open(p, 16))
+            engines.append(uci_open(p, hash_mb))
         for i, fen in enumerate(POSITIONS):
             order = list(range(len(paths)))
             if (i + first) % 2:
@@ -287,6 +288,7 @@ def main():
     ap.add_argument("--only", default="123456", help="sections to run, e.g. 15")
     ap.add_argument("--peer-rounds", type=int, help="rounds of the peer comparison (default: --runs, at most 3)")
     ap.add_argument("--against", help="another build of the engine to time against this one (section 6)")
+    ap.add_argument("--hash", type=int, default=16, help="table size in MB of both builds in section 6")
     args = ap.parse_args()
     if args.against and not os.access(args.against, os.X_OK):
         print("error: %s is not an executable" % args.against, file=sys.stderr)
@@ -379,10 +381,10 @@ def main():
         # Both builds search the same tree when only their speed differs, so
         # the node counts are compared and the ratio is one of times.
         rounds = max(1, args.runs)
-        print("\n6. against %s: depth %d, Hash 16, %d round(s)" % (args.against, args.depth, rounds))
+        print("\n6. against %s: depth %d, Hash %d, %d round(s)" % (args.against, args.depth, args.hash, rounds))
         ratios = []
         for r in range(rounds):
-            nodes, seconds = depth_round([args.engine, args.against], args.depth, r % 2)
+            nodes, seconds = depth_round([args.engine, args.against], args.depth, r % 2, args.hash)
             ratios.append(seconds[1] / max(seconds[0], 1e-9))
             print("   round %d  this %.3f s  other %.3f s  other / this %.3f  nodes %d%s" %
                   (r + 1, seconds[0], seconds[1], ratios[-1], nodes[0],

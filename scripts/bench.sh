@@ -2,12 +2,12 @@
 # Builds the release engine and its microbenchmarks and prints the speed
 # figures (see scripts/bench.py for the sections).
 #
-#   scripts/bench.sh [--peers] [--against ENGINE] [--depth N] [--runs N] [--only SECTIONS] [--peer-rounds N] [--build DIR]
+#   scripts/bench.sh [--peers] [--against ENGINE] [--hash MB] [--depth N] [--runs N] [--only SECTIONS] [--peer-rounds N] [--build DIR]
 #
 # --peers also measures the UCI engines packaged as glaurung, toga2 and
 # ethereal-chess, installing the missing ones with apt-get (needs root).
 # --against ENGINE times another build of the engine against this one at a
-# fixed depth: the searches must agree node for node.
+# fixed depth (Hash 16, or --hash MB): the searches must agree node for node.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,8 +18,8 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --build) build="$2"; shift 2 ;;
     --peers) peers=1; args+=("$1"); shift ;;
-    --depth|--runs|--only|--movetime|--peer-rounds|--against) args+=("$1" "$2"); shift 2 ;;
-    *) echo "usage: $0 [--peers] [--against ENGINE] [--depth N] [--runs N] [--only SECTIONS] [--movetime MS] [--peer-rounds N] [--build DIR]" >&2
+    --depth|--runs|--only|--movetime|--peer-rounds|--against|--hash) args+=("$1" "$2"); shift 2 ;;
+    *) echo "usage: $0 [--peers] [--against ENGINE] [--hash MB] [--depth N] [--runs N] [--only SECTIONS] [--movetime MS] [--peer-rounds N] [--build DIR]" >&2
        exit 2 ;;
   esac
 done

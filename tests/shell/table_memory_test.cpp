@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "shell/shell.h"
+
+namespace vossik {
+namespace {
+
+// The table's memory comes zero-filled and wholly writable, also when it takes
+// the place of a table just written and freed (a resize clears the table), and
+// for sizes that are not whole huge pages. On Linux it starts on a 2 MiB line.
+TEST(TableMemory, ZeroFilledWritableAndAlignedAcrossSizes) {
+    for (size_t bytes : {size_t(4) << 20, (size_t(1) << 20) + 16, (size_t(5) << 20) + 3}) {
+        for (int round = 0; round < 2; ++round) {
+            auto* p = static_cast<unsigned char*>(table_memory_alloc(bytes));
+            ASSERT_NE(p, nullptr) << bytes;
+#ifdef __linux__
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % (uintptr_t(2) << 20), 0u) << bytes;
+#endif
+            EXPECT_TRUE(std::all_of(p, p + bytes, [](unsigned char b) { return b == 0; })) << bytes;
+            std::memset(p, 0xA5, bytes);
+            table_memory_free(p, bytes);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vossik
