@@ -52,9 +52,7 @@ struct MeetsCheck {
 struct KingSafe {
     const uint8_t* enemy_map;
     static constexpr bool quiets = true;
-    static constexpr int promotions = 4;
     bool operator()(int t) const { return enemy_map[t] == 0; }
-    bool en_passant(int) const { return false; }
 };
 
 template <class Keep>
