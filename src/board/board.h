@@ -192,6 +192,14 @@ extern PlyRecord ply_stack[PLY_STACK_SIZE + 1];
 extern MoveEntry move_buffer[MOVE_BUFFER_SIZE];
 extern HistoryEntry game_history[HISTORY_SIZE];
 
+// The position occurred before since the last capture or pawn move (the
+// game-history entries ply - fifty to ply - 1 hold the earlier keys).
+inline bool repeats_position() {
+    for (int i = ply - fifty; i < ply; ++i)
+        if (game_history[i].key == hash_key) return true;
+    return false;
+}
+
 // Entries of the list of the current ply: [list_begin of this ply, list_begin of the next).
 inline int list_start() { return ply_stack[search_ply].list_begin; }
 inline int list_end() { return ply_stack[search_ply + 1].list_begin; }

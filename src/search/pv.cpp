@@ -14,7 +14,7 @@ void print_pv(int score) {
     const int32_t ms = int32_t(now_ms() - start_time);
     int limit = iter_depth < PV_SIZE ? iter_depth : PV_SIZE;
     if (uci_mode & 1) {
-        if (score >= -32567 && score <= 32567) {
+        if (score >= -MATE_SCORE_BOUND && score <= MATE_SCORE_BOUND) {
             std::printf("info depth %d score cp %d time %d nodes %" PRId64 " pv ", iter_depth, score, ms, nodes);
         } else {
             const int mate = score > 0 ? (32768 - score) / 2 : -((32768 + score) / 2);

@@ -1,3 +1,5 @@
+#include <climits>
+
 #include "eval/eval.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
@@ -6,6 +8,47 @@
 namespace vossik {
 
 namespace {
+
+// ---- Tunables: depths in quarter plies, margins in centipawns ---------------------
+
+constexpr int ONE_PLY = 4;
+// Depth 3 and less is the quiescence search's, and so is every node beyond
+// ply 50: the ply stack, the attack maps and the PV table end at ply 51.
+constexpr int HORIZON_DEPTH = 3;
+constexpr int MAX_SEARCH_PLY = 50;
+// One ply above the horizon a static threat test stands in for the null move,
+// whose reduced search would be a bare quiescence search.
+constexpr int FRONTIER_DEPTH = 4;
+// The null move searches 3.5 plies shallower when the opponent has three
+// pieces or more, 3 plies otherwise: with few pieces zugzwang is likelier,
+// so the pass is checked more deeply.
+constexpr int NULL_REDUCTION = 14;
+constexpr int NULL_REDUCTION_FEW_PIECES = 12;
+constexpr int NULL_FEW_PIECES = 3;
+// A PV node of 3 plies or more without a hash move first searches 2 plies
+// shallower to find one: shallower nodes are cheaper to search unordered.
+constexpr int IID_MIN_DEPTH = 12;
+constexpr int IID_REDUCTION = 8;
+// Quiet moves of non-PV nodes below 3 plies, whose children are in or next
+// to the quiescence search, are pruned when the evaluation lies this far
+// below alpha; the margin grows with the depth (from 2 plies) and in the
+// endgame, where passed pawns and kings swing the score more.
+constexpr int FUTILITY_MAX_DEPTH = 11;
+constexpr int FUTILITY_NEAR_DEPTH = 7;
+constexpr int FUTILITY_MARGIN_NEAR = 150;
+constexpr int FUTILITY_MARGIN_FAR = 300;
+constexpr int ENDGAME_FUTILITY_MARGIN_NEAR = 200;
+constexpr int ENDGAME_FUTILITY_MARGIN_FAR = 400;
+// Extensions: a check is worth a whole ply, the other triggers three
+// quarters, and a move gets one ply at most so that no line runs away.
+constexpr int CHECK_EXTENSION = 4;
+constexpr int MINOR_EXTENSION = 3;
+constexpr int SIMPLIFY_EXTENSION = 4;
+constexpr int MAX_EXTENSION = 4;
+constexpr int SEVENTH_RANK = 6;  // relative_rank of the mover's seventh rank
+
+// Returned by a step that does not end the node.
+constexpr int NO_CUTOFF = INT_MIN;
 
 inline void select_maps(int p) {
     attack_map[WHITE] = ply_map(p, WHITE);
@@ -17,85 +60,159 @@ inline void select_maps(int p) {
 int null_move_search(int depth, int beta) {
     const PlyRecord& rec = ply_stack[search_ply];
     make_null_move();
-    const int reduction = rec.pieces[side] >= 3 ? 14 : 12;
+    const int reduction = rec.pieces[side] >= NULL_FEW_PIECES ? NULL_REDUCTION : NULL_REDUCTION_FEW_PIECES;
     const int score = -search(depth - reduction, -beta, -beta + 1, 0);
     unmake_null_move();
+    return score;
+}
+
+// The null move, or at the frontier the threat test, for a node whose
+// evaluation is at or above beta: the score that ends the node, or
+// NO_CUTOFF. A null move that fails tells whether the opponent, moving
+// twice, mates.
+[[gnu::always_inline]] inline int null_move_or_frontier(int depth, int beta, bool pv_node, int static_eval,
+                                                        bool& mate_threat) {
+    const int p = search_ply;
+    const PlyRecord& rec = ply_stack[p];
+    if (depth == FRONTIER_DEPTH) {
+        // A position whose hanging pieces still leave it above beta.
+        if (!pv_node && rec.extension == 0 && rec.material > ENDGAME_MATERIAL &&
+            static_eval - hung_value(side) >= beta)
+            return beta;
+        return NO_CUTOFF;
+    }
+    const int score = null_move_search(depth, beta);
+    if (score >= beta) return score;
+    mate_threat = score < -MATE_SCORE_BOUND;
+    select_maps(p);  // the null move's search evaluated other plies
+    return NO_CUTOFF;
+}
+
+// Internal iterative deepening: a shallower search of this node whose best
+// move becomes the hash move. It regenerates and consumes this ply's list.
+[[gnu::always_inline]] inline Move internal_iterative_deepening(int depth, int alpha, int beta) {
+    const int p = search_ply;
+    ++iid_cnt;
+    const int s = search(depth - IID_REDUCTION, alpha, beta, 1);
+    if (s <= alpha) search(depth - IID_REDUCTION, -INF_SCORE, beta, 1);
+    select_maps(p);
+    return pv_table[p][p];
+}
+
+[[gnu::always_inline]] inline int futility_margin(int depth, int material) {
+    if (material >= ENDGAME_MATERIAL) return depth <= FUTILITY_NEAR_DEPTH ? FUTILITY_MARGIN_NEAR : FUTILITY_MARGIN_FAR;
+    return depth <= FUTILITY_NEAR_DEPTH ? ENDGAME_FUTILITY_MARGIN_NEAR : ENDGAME_FUTILITY_MARGIN_FAR;
+}
+
+// A move that no extension trigger can fire for and that neither captures
+// nor promotes: the kind futility pruning drops. Told before the move is made.
+[[gnu::always_inline]] inline bool quiet_unextended(Move m, bool checking, bool mate_threat, bool single_reply) {
+    return !checking && !mate_threat && !single_reply && !(m & MOVE_CAPTURE) && !move_promo(m) &&
+           !((m & MOVE_PAWN) && relative_rank[side][move_to(m)] == SEVENTH_RANK);
+}
+
+// The extension of a move just made from ply p, counted by trigger and capped
+// at one ply.
+[[gnu::always_inline]] inline int extension(Move m, int p, bool checking, bool mate_threat, bool single_reply) {
+    const PlyRecord& rec = ply_stack[p];
+    int e = 0;
+    if (checking) {
+        e += CHECK_EXTENSION;
+        ++check;
+    }
+    if (mate_threat) {
+        e += MINOR_EXTENSION;
+        ++mt;
+    }
+    if (move_promo(m) == PROMO_QUEEN) {
+        e += MINOR_EXTENSION;
+        ++prom;
+    }
+    if ((m & MOVE_PAWN) && relative_rank[xside][move_to(m)] == SEVENTH_RANK) {
+        e += MINOR_EXTENSION;
+        ++p7;
+    }
+    if (single_reply) {
+        e += MINOR_EXTENSION;
+        ++single;
+    }
+    // The capture of the last knight, bishop, rook or queen: a pawn ending.
+    if (ply_stack[p + 1].material < ENDGAME_MATERIAL && (m & MOVE_CAPTURE) &&
+        rec.pieces[WHITE] + rec.pieces[BLACK] == 1 && piece_value[rec.captured] > piece_value[WHITE_PAWN]) {
+        e += SIMPLIFY_EXTENSION;
+        ++simple;
+    }
+    return e > MAX_EXTENSION ? MAX_EXTENSION : e;
+}
+
+// The child of a made move: the first with the full window, the others with
+// a null window at alpha and again with the full one when they land inside.
+[[gnu::always_inline]] inline int search_child(int d, int alpha, int beta, bool first) {
+    if (d > HORIZON_DEPTH) prefetch_hash();  // the child probes the table first thing
+    if (first) return -search(d, -beta, -alpha, 1);
+    int score = -search(d, -alpha - 1, -alpha, 1);
+    if (alpha < score && score < beta) score = -search(d, -beta, -alpha, 1);
     return score;
 }
 
 }  // namespace
 
 int search(int depth, int alpha, int beta, int null_ok) {
+    // ---- Stop, repetition, horizon ---------------------------------------------------
     if ((nodes & 8191) == 0) check_input();
     if (stop_flag) return 0;
-    for (int i = ply - fifty; i < ply; ++i)
-        if (game_history[i].key == hash_key) return 0;
-    if (depth <= 3 || search_ply > 50) return quiesce(depth, alpha, beta);
+    if (repeats_position()) return 0;
+    if (depth <= HORIZON_DEPTH || search_ply > MAX_SEARCH_PLY) return quiesce(depth, alpha, beta);
 
     const int p = search_ply;
     PlyRecord& rec = ply_stack[p];
     pv_length[p] = p;
     ++nodes;
 
+    // ---- Table probe -----------------------------------------------------------------
     const HashProbe probe = probe_hash(depth, alpha, beta);
     if (probe.cutoff) return probe.score;
     Move hash_move = probe.move;
     if (probe.no_null) null_ok = 0;
 
+    // ---- Static evaluation, null move or frontier test, move generation --------------
     const bool pv_node = beta - alpha > 1;
     const int static_eval = cached_evaluate();
     const bool in_check = ply_map(p, xside)[king_square(side)] != 0;
     bool mate_threat = false;
     bool single_reply = false;
-
     if (in_check) {
         generate_evasions();
         single_reply = list_end() - list_start() == 1;
     } else {
         if (null_ok == 1 && rec.pieces[side] != 0 && static_eval >= beta) {
-            if (depth == 4) {
-                // Frontier: a position whose hanging pieces still leave it above beta.
-                if (!pv_node && rec.extension == 0 && rec.material > ENDGAME_MATERIAL &&
-                    static_eval - hung_value(side) >= beta)
-                    return beta;
-            } else {
-                const int score = null_move_search(depth, beta);
-                if (score >= beta) return score;
-                mate_threat = score < -32567;
-                select_maps(p);
-            }
+            const int cut = null_move_or_frontier(depth, beta, pv_node, static_eval, mate_threat);
+            if (cut != NO_CUTOFF) return cut;
         }
         generate_moves();
     }
 
-    // Internal iterative deepening finds a move to try first.
-    if (hash_move == 0 && depth >= 12 && pv_node) {
-        ++iid_cnt;
-        const int s = search(depth - 8, alpha, beta, 1);
-        if (s <= alpha) search(depth - 8, -INF_SCORE, beta, 1);
-        select_maps(p);
-        hash_move = pv_table[p][p];
-    }
+    // ---- Internal iterative deepening ------------------------------------------------
+    if (hash_move == 0 && depth >= IID_MIN_DEPTH && pv_node) hash_move = internal_iterative_deepening(depth, alpha, beta);
 
-    const bool futility_node = !in_check && depth <= 11 && !pv_node;
-    const int margin = rec.material >= ENDGAME_MATERIAL ? (depth <= 7 ? 150 : 300) : (depth <= 7 ? 200 : 400);
-
+    // ---- Move loop: legality, extensions, futility, child search ---------------------
+    // A non-PV node has beta <= alpha + 1, so a score above alpha cuts off and
+    // alpha stays what it is here: a futile node stays futile for every move.
+    const bool futile = !in_check && depth <= FUTILITY_MAX_DEPTH && !pv_node &&
+                        static_eval < alpha - futility_margin(depth, rec.material);
     score_moves(hash_move);
     int best = -INF_SCORE;
     Move best_move = 0;
     int bound = BOUND_UPPER;
     int tried = 0;
 
-    const bool futile = futility_node && static_eval < alpha - margin;
-
     while (const Move m = pick_move()) {
         // From depth 8 every child probes the table: start loading its entry now.
-        if (depth >= 8) prefetch_hash_after(m);
+        if (depth >= 2 * ONE_PLY) prefetch_hash_after(m);
         const bool checking = gives_check(m);
-        // A quiet move without extension at a futile node is only counted
-        // when legal, which is told without making it.
-        if (futile && !checking && !mate_threat && !single_reply && !(m & MOVE_CAPTURE) && !move_promo(m) &&
-            !((m & MOVE_PAWN) && relative_rank[side][move_to(m)] == 6)) {
+        // A futile quiet move without extension is pruned, and counted when
+        // legal, which is told without making it.
+        if (futile && quiet_unextended(m, checking, mate_threat, single_reply)) {
             if (quiet_move_exposes_king(m, ply_map(p, xside))) continue;
             ++tried;
             ply_stack[p + 1].extension = 0;
@@ -109,51 +226,11 @@ int search(int depth, int alpha, int beta, int null_ok) {
             continue;
         }
         ++tried;
-
-        int e = 0;
-        if (checking) {
-            e += 4;
-            ++check;
-        }
-        if (mate_threat) {
-            e += 3;
-            ++mt;
-        }
-        if (move_promo(m) == PROMO_QUEEN) {
-            e += 3;
-            ++prom;
-        }
-        if ((m & MOVE_PAWN) && relative_rank[xside][move_to(m)] == 6) {
-            e += 3;
-            ++p7;
-        }
-        if (single_reply) {
-            e += 3;
-            ++single;
-        }
-        if (ply_stack[p + 1].material < ENDGAME_MATERIAL && (m & MOVE_CAPTURE) &&
-            rec.pieces[WHITE] + rec.pieces[BLACK] == 1 && piece_value[rec.captured] > 100) {
-            e += 4;
-            ++simple;
-        }
-        if (e > 4) e = 4;
+        const int e = extension(m, p, checking, mate_threat, single_reply);
         ply_stack[p + 1].extension = e;
         rec.extension = e;
 
-        if (futility_node && e == 0 && !(m & MOVE_CAPTURE) && !move_promo(m) && static_eval < alpha - margin) {
-            unmake_move(m);
-            continue;
-        }
-
-        const int d = depth - 4 + e;
-        if (d > 3) prefetch_hash();  // the child probes the table first thing
-        int score;
-        if (tried == 1) {
-            score = -search(d, -beta, -alpha, 1);
-        } else {
-            score = -search(d, -alpha - 1, -alpha, 1);
-            if (alpha < score && score < beta) score = -search(d, -beta, -alpha, 1);
-        }
+        const int score = search_child(depth - ONE_PLY + e, alpha, beta, tried == 1);
         unmake_move(m);
         if (stop_flag) return best;
 
@@ -175,6 +252,7 @@ int search(int depth, int alpha, int beta, int null_ok) {
         bound = BOUND_EXACT;
     }
 
+    // ---- Mate, stalemate, table store ------------------------------------------------
     if (tried == 0) return in_check ? p - INF_SCORE : 0;
     store_hash(depth, best, bound, bound == BOUND_EXACT ? best_move : 0);
     return best;

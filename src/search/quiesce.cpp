@@ -37,8 +37,7 @@ int quiesce(int depth, int alpha, int beta) {
     pv_length[search_ply] = search_ply;
     if (search_ply > 50) return cached_evaluate();
 
-    for (int i = ply - fifty; i < ply; ++i)
-        if (game_history[i].key == hash_key) return 0;
+    if (repeats_position()) return 0;
 
     const int stand_pat = cached_evaluate();
     if (stand_pat >= beta) return stand_pat;

@@ -10,6 +10,9 @@ namespace vossik {
 
 inline constexpr int32_t INF_SCORE = 32767;
 inline constexpr int32_t MATE_BOUND = 32468;  // magnitude of a mate score
+// Beyond it a score is a mate within 200 plies: reported as "mate N", and a
+// null-move score below its negative is a mate threat.
+inline constexpr int32_t MATE_SCORE_BOUND = INF_SCORE - 200;
 
 // ---- Search state ----------------------------------------------------------------
 
