@@ -20,22 +20,22 @@ void quit_process(int status) {
 
 namespace {
 
-// Lines are taken from this buffer; it also tells whether a complete line is
-// already waiting.
+inline constexpr size_t LINE_LIMIT = INPUT_SIZE - 1;
+
+// The bytes read and not yet taken as lines, in_buf[in_pos, in_len). Lines are
+// cut to LINE_LIMIT bytes as they come in, so that a complete line always fits:
+// the bytes of a line beyond the limit are dropped up to its newline.
 char in_buf[1 << 16];
 size_t in_pos = 0;
 size_t in_len = 0;
+size_t partial_kept = 0;  // bytes kept of the line still without its newline
+bool ended = false;       // a read found the end of input
 
-long read_input(char* buf, size_t capacity, bool wait) {
-    if (input_hook) return input_hook(buf, capacity, wait);
-    return wait ? input_read_wait(buf, capacity) : input_read_ready(buf, capacity);
-}
+static_assert(sizeof in_buf > 2 * INPUT_SIZE, "room for a partial line and more");
 
-// The free bytes at the end of the buffer, after moving what is left to its start
-// when the end is full.
+// The free bytes at the end of the buffer, after moving what is left to its start.
 size_t make_room() {
-    if (in_pos == in_len) in_pos = in_len = 0;
-    if (in_len == sizeof in_buf) {
+    if (in_pos > 0) {
         std::memmove(in_buf, in_buf + in_pos, in_len - in_pos);
         in_len -= in_pos;
         in_pos = 0;
@@ -43,45 +43,67 @@ size_t make_room() {
     return sizeof in_buf - in_len;
 }
 
-// Waits for more input: false at its end.
-bool refill() {
-    make_room();
-    const long n = read_input(in_buf + in_len, sizeof in_buf - in_len, true);
+// One read into the buffer, waiting for bytes or not: false when nothing came.
+bool read_more(bool wait) {
+    const size_t room = make_room();
+    if (room == 0 || ended) return false;
+    const long n = input_hook ? input_hook(in_buf + in_len, room, wait)
+                              : wait ? input_read_wait(in_buf + in_len, room) : input_read_ready(in_buf + in_len, room);
+    if (n < 0) ended = true;
     if (n <= 0) return false;
-    in_len += size_t(n);
+    // Keep the new bytes up to the line limit (moved down over the dropped ones).
+    char* out = in_buf + in_len;
+    for (const char *p = out, *end = out + n; p < end; ++p) {
+        if (*p == '\n') partial_kept = 0;
+        else if (partial_kept < LINE_LIMIT) ++partial_kept;
+        else continue;
+        *out++ = *p;
+    }
+    in_len = size_t(out - in_buf);
     return true;
 }
 
-inline int next_byte() {
-    if (in_pos == in_len && !refill()) return -1;
-    return static_cast<unsigned char>(in_buf[in_pos++]);
+// The end of the first complete line in the buffer, or nullptr.
+const char* first_newline() {
+    return static_cast<const char*>(std::memchr(in_buf + in_pos, '\n', in_len - in_pos));
 }
 
 }  // namespace
 
 bool input_arrived() {
-    const size_t room = make_room();
-    if (room == 0) return true;  // nothing more fits: the reader takes from what is buffered
-    const long n = read_input(in_buf + in_len, room, false);
-    if (n > 0) in_len += size_t(n);
-    return n != 0;
+    if (make_room() == 0) return true;  // nothing more fits: as if more were waiting
+    return read_more(false) || ended;
 }
 
-bool input_line_buffered() { return std::memchr(in_buf + in_pos, '\n', in_len - in_pos) != nullptr; }
+bool input_line_buffered() { return first_newline() != nullptr; }
 
-void reset_input() { in_pos = in_len = 0; }
+bool input_ended() { return ended; }
+
+bool copy_buffered_line() {
+    const char* nl = first_newline();
+    if (!nl) return false;
+    const size_t n = size_t(nl - (in_buf + in_pos));
+    std::memcpy(input_line, in_buf + in_pos, n);
+    input_line[n] = '\0';
+    return true;
+}
+
+void drop_buffered_line() {
+    if (const char* nl = first_newline()) in_pos = size_t(nl - in_buf) + 1;
+}
+
+void reset_input() {
+    in_pos = in_len = partial_kept = 0;
+    ended = false;
+}
 
 char input_line[INPUT_SIZE];
 
 void read_line() {
-    int n = 0;
-    for (;;) {
-        const int c = next_byte();
-        if (c < 0) quit_process(1);
-        if (c == '\n') break;
-        if (n < INPUT_SIZE - 1) input_line[n++] = char(c);
-    }
-    input_line[n] = '\0';
+    while (!input_line_buffered())
+        if (!read_more(true)) quit_process(1);  // the end of input, also inside a line
+    copy_buffered_line();
+    drop_buffered_line();
 }
 
 }  // namespace vossik

@@ -14,31 +14,65 @@ uint32_t last_info_time = 0;
 
 namespace {
 
-// The line in input_line, read during a search or the wait after it.
+enum class SearchLine { STOP, PONDERHIT, QUIT, ISREADY, OTHER };
+
+// What a line read during a search or the wait after it asks for; stop,
+// ponderhit and quit are known by their first characters.
+SearchLine kind_of(const char* line) {
+    if (strncasecmp(line, "stop", 4) == 0) return SearchLine::STOP;
+    if (strncasecmp(line, "ponderhit", 9) == 0) return SearchLine::PONDERHIT;
+    if (strncasecmp(line, "quit", 4) == 0) return SearchLine::QUIT;
+    if (line_is(line, "isready")) return SearchLine::ISREADY;
+    return SearchLine::OTHER;
+}
+
+// Answers the line in input_line.
 void take_search_line() {
-    if (strncasecmp(input_line, "stop", 4) == 0) {
+    switch (kind_of(input_line)) {
+    case SearchLine::STOP:
         stop_flag = 1;
         go_mode &= ~3;
-    } else if (strncasecmp(input_line, "ponderhit", 9) == 0) {
+        break;
+    case SearchLine::PONDERHIT:
         go_mode &= ~2;
-    } else if (strncasecmp(input_line, "quit", 4) == 0) {
+        break;
+    case SearchLine::QUIT:
         std::printf("Quitting during think, bye\n");
         quit_process(0);
-    } else if (line_is(input_line, "isready")) {
+    case SearchLine::ISREADY:
         std::printf("readyok\n");
-    } else {
+        break;
+    case SearchLine::OTHER:
         std::printf("Unexpected command: %s\n", input_line);
+        break;
     }
+}
+
+// Takes the first complete buffered line, if the poll should: an infinite or
+// ponder search takes every line; a timed one takes a line when new input has
+// come (or the input has ended), and a stop or isready at once.
+void poll_line() {
+    const bool arrived = input_arrived();
+    if (!copy_buffered_line()) {
+        if (input_ended()) quit_process(1);  // only a partial line, or nothing, is left
+        return;
+    }
+    if (!(go_mode & 3) && !arrived) {
+        const SearchLine k = kind_of(input_line);
+        if (k != SearchLine::STOP && k != SearchLine::ISREADY) return;
+    }
+    drop_buffered_line();
+    take_search_line();
 }
 
 }  // namespace
 
 void check_input() {
+    // A stopping search takes no more input: the lines after a stop are the
+    // command loop's, once the best move is out.
+    if (stop_flag) return;
     const uint32_t now = now_ms();
-    if (input_arrived() || ((go_mode & 3) && input_line_buffered())) {
-        read_line();
-        take_search_line();
-    }
+    poll_line();
     if (!(go_mode & 3) && now >= stop_time) stop_flag = 1;
     if (now > last_info_time + 5000u) {
         last_info_time = now;

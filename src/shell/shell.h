@@ -42,6 +42,12 @@ uint32_t now_ms();
 bool input_arrived();
 // The input buffer already holds a complete line.
 bool input_line_buffered();
+// A read has found the end of input.
+bool input_ended();
+// The first complete buffered line into input_line (false when there is none),
+// and dropping it from the buffer.
+bool copy_buffered_line();
+void drop_buffered_line();
 // Drops whatever input is buffered.
 void reset_input();
 
@@ -54,7 +60,9 @@ extern void (*exit_hook)(int status);
 
 // ---- Command loop -----------------------------------------------------------------
 
-inline constexpr int INPUT_SIZE = 4096;
+// Lines are cut to INPUT_SIZE - 1 characters. The longest move list the game
+// history takes, after "position fen", a FEN and "moves", fits in a line.
+inline constexpr int INPUT_SIZE = 16384;
 inline constexpr int WORD_SIZE = 128;
 
 extern char input_line[INPUT_SIZE];

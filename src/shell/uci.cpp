@@ -39,6 +39,10 @@ void cmd_setoption() {
     resize_hash(megabytes);
 }
 
+// A position line with every move the history takes (five characters and a
+// blank each, the refused one included) after a FEN of up to 100 characters.
+static_assert(INPUT_SIZE - 1 >= 13 + 100 + 7 + (HISTORY_SIZE - HISTORY_RESERVE) * 6);
+
 void cmd_position() {
     const char* p = input_line;
     if (strncasecmp(input_line, "startpos", 8) == 0) {

@@ -132,24 +132,28 @@ TEST(E2eLoop, BareMoveChangesThePosition) {
     EXPECT_TRUE(ended_with(run("foo e2e4\nboard\n"), banner() + board, 1));
 }
 
+// The longest line kept; the rest of a longer line is dropped.
+constexpr size_t LINE_LIMIT = 16383;
+
 class E2eLongLine : public testing::TestWithParam<size_t> {};
 
-// A line of n characters is executed as its first 4095; what is dropped is
+// A line of n characters is executed as its first 16383; what is dropped is
 // not read as a line of its own, and the next line is read normally.
-TEST_P(E2eLongLine, KeepsFirst4095Characters) {
+TEST_P(E2eLongLine, KeepsFirst16383Characters) {
     const size_t n = GetParam();
     std::string line = "foo " + std::string(n - 4, 'b');
-    if (n > 4095 + 4) line.replace(4095, 4, "quit");  // would end the session if read as a line
-    std::string kept = line.substr(4, 4095 - 4);
+    if (n > LINE_LIMIT + 4) line.replace(LINE_LIMIT, 4, "quit");  // would end the session if read as a line
+    std::string kept = line.substr(4, LINE_LIMIT - 4);
     EXPECT_TRUE(ended_with(run(line + "\nisready\n"), banner() + illegal(kept) + "readyok\n", 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, E2eLongLine, testing::Values(4094, 4095, 4096, 4097, 5000, 20000));
+INSTANTIATE_TEST_SUITE_P(Lengths, E2eLongLine,
+                         testing::Values(4094, 4095, 4096, 5000, 16382, 16383, 16384, 16385, 20000, 1 << 20));
 
 TEST(E2eLongLine, CommandIsTakenFromTheKeptPart) {
-    // 5000 characters: the board command with blanks after it, then text
-    // beyond the limit that must not reach the command.
-    std::string line = "board" + std::string(4090, ' ') + std::string(905, 'x');
+    // The board command with blanks after it up to the limit, then text
+    // beyond it that must not reach the command.
+    std::string line = "board" + std::string(LINE_LIMIT - 5, ' ') + std::string(905, 'x');
     EXPECT_TRUE(ended_with(run(line + "\nquit\n"), banner() + start_board() + "Bye\n", 0));
 }
 

@@ -142,23 +142,126 @@ TEST_F(PollingTest, ClockLimit) {
     EXPECT_EQ(stop_flag, 1);
 }
 
-// Two lines arrive in one read. The first poll reads the first line; the
-// second is then in the buffer, not on the descriptor, and is seen only by an
-// infinite or ponder search.
+// Two lines arrive in one read. The first poll takes the first line; the
+// second is then in the buffer, not on the descriptor. An infinite or ponder
+// search takes it at the next poll; a timed one only when it is stop or
+// isready, and otherwise once new input arrives.
 TEST_F(PollingTest, LineAlreadyBuffered) {
-    for (const int mode : {0, 1, 2, 3}) {
-        SCOPED_TRACE(mode);
+    struct Case {
+        const char* second;
+        int mode;
+        const char* out;  // of the second poll
+        int stop;
+    };
+    const Case cases[] = {
+        {"stop", 0, "", 1},
+        {"STOPNOW", 0, "", 1},
+        {"isready", 0, "readyok\n", 0},
+        {"ponderhit", 0, "", 0},
+        {"quit", 0, "", 0},
+        {"position startpos", 0, "", 0},
+        {"stop", 1, "", 1},
+        {"isready", 2, "readyok\n", 0},
+        {"position startpos", 1, "Unexpected command: position startpos\n", 0},
+        {"position startpos", 3, "Unexpected command: position startpos\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.second << " mode " << c.mode);
         reset_input();
-        go_mode = mode;
+        go_mode = c.mode;
         stop_flag = 0;
-        pending = "isready\nstop\n";
+        pending = std::string("isready\n") + c.second + "\n";
         EXPECT_EQ(test::capture(check_input), "readyok\n");
         EXPECT_TRUE(pending.empty());
         EXPECT_TRUE(input_line_buffered());
-        check_input();
-        EXPECT_EQ(stop_flag, mode == 0 ? 0 : 1);
-        EXPECT_EQ(input_line_buffered(), mode == 0);
+        EXPECT_EQ(test::capture(check_input), c.out);
+        EXPECT_EQ(stop_flag, c.stop);
+        const bool waits = c.mode == 0 && std::string(c.out).empty() && !c.stop;
+        EXPECT_EQ(input_line_buffered(), waits);
+        if (waits && std::strncmp(c.second, "position", 8) == 0) {
+            // New bytes, even a partial line, let the waiting line in.
+            pending = "is";
+            EXPECT_EQ(test::capture(check_input), "Unexpected command: position startpos\n");
+            EXPECT_FALSE(input_line_buffered());
+        }
     }
+}
+
+// A line that arrives in pieces is taken when its newline arrives; until
+// then the poll returns at once (a read that waited would find the end of
+// the fake input and end the process) and the clock still stops the search.
+TEST_F(PollingTest, LineInPieces) {
+    struct Case {
+        std::vector<std::string> pieces;
+        int mode;
+        const char* out;
+        int stop, go_mode_after;
+    };
+    const Case cases[] = {
+        {{"isr", "ea", "dy\n"}, 0, "readyok\n", 0, 0},
+        {{"st", "op\n"}, 0, "", 1, 0},
+        {{"st", "op\n"}, 1, "", 1, 0},
+        {{"pond", "erh", "it\n"}, 2, "", 0, 0},
+        {{"qu", "it\n"}, 3, "Quitting during think, bye\n", 0, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pieces.front());
+        reset_input();
+        go_mode = c.mode;
+        stop_flag = 0;
+        for (size_t i = 0; i + 1 < c.pieces.size(); ++i) {
+            pending = c.pieces[i];
+            const Outcome o = guarded(check_input);
+            EXPECT_EQ(o.out, "");
+            EXPECT_EQ(o.status, -1);
+            EXPECT_EQ(stop_flag, 0);
+            EXPECT_EQ(go_mode, c.mode);
+        }
+        pending = c.pieces.back();
+        const Outcome o = guarded(check_input);
+        EXPECT_EQ(o.out, c.out);
+        EXPECT_EQ(stop_flag, c.stop);
+        EXPECT_EQ(go_mode, c.go_mode_after);
+    }
+
+    // The clock ends a timed search while half a line waits.
+    reset_input();
+    go_mode = 0;
+    stop_flag = 0;
+    stop_time = fake_now;
+    pending = "isre";
+    const Outcome timed_out = guarded(check_input);
+    EXPECT_EQ(timed_out.status, -1);
+    EXPECT_EQ(stop_flag, 1);
+
+    // The end of input inside a line ends the process, as at any point of reading.
+    reset_input();
+    stop_flag = 0;
+    stop_time = fake_now + 1000;
+    pending = "isre";
+    input_ended = true;
+    EXPECT_EQ(guarded(check_input).status, -1);  // the piece arrives
+    EXPECT_EQ(guarded(check_input).status, 1);   // then the end
+}
+
+// Once the search is stopping the poll reads nothing more: what follows the
+// stop is left for the command loop.
+TEST_F(PollingTest, NothingReadOnceStopping) {
+    pending = "stop\nposition startpos moves e2e4\ngo depth 1\n";
+    go_mode = 2;
+    EXPECT_EQ(test::capture(check_input), "");
+    EXPECT_EQ(stop_flag, 1);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(test::capture(check_input), "");
+    EXPECT_TRUE(input_line_buffered());
+    read_line();
+    EXPECT_STREQ(input_line, "position startpos moves e2e4");
+    read_line();
+    EXPECT_STREQ(input_line, "go depth 1");
+
+    // Not even the end of input is seen.
+    reset_input();
+    input_ended = true;
+    EXPECT_EQ(guarded(check_input).status, -1);
 }
 
 // "info nodes %d nps %d\n" when the clock has passed the last report by more
