@@ -58,12 +58,14 @@ int set_board(const char* fen) {
     const char* p = fen;
 
     // Piece placement; a blank separates ranks just like '/'.
+    char last_separator = '\0';
     for (;; ++p) {
         const char ch = *p;
         if (ch == '\0') break;  // the NUL stands for the side to move
         if (ch == ' ' || ch == '/') {
             f = 0;
             if (--r < 0) {
+                last_separator = ch;
                 ++p;
                 break;
             }
@@ -83,10 +85,10 @@ int set_board(const char* fen) {
         }
     }
 
-    // A ninth rank would be read as the side to move.
+    // After a '/' ending the eighth rank, a digit or a piece letter would be a
+    // ninth rank; after a blank the next character is the side to move, whatever it is.
     const char side_char = *p;
-    if (side_char == '/' || (side_char >= '1' && side_char <= '8') ||
-        (side_char != 'b' && piece_code_of(side_char)))
+    if (last_separator == '/' && ((side_char >= '0' && side_char <= '9') || piece_code_of(side_char)))
         return fen_error();
 
     if (side_char == 'b') {

@@ -81,8 +81,12 @@ TEST(BoardFen, StateFields) {
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w Kq - 0 1", WHITE, 9, NO_SQUARE},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1", WHITE, 0, NO_SQUARE},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 45 60", WHITE, 15, NO_SQUARE},
-        // Any side character but 'b' means white.
+        // Any side character but 'b' means white, also a digit or a piece
+        // letter after the blank that ends the placement.
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x kq -", WHITE, 12, NO_SQUARE},
+        {"4k3/8/8/8/8/8/8/4K3 B - - 0 1", WHITE, 0, NO_SQUARE},
+        {"4k3/8/8/8/8/8/8/4K3 8 - - 0 1", WHITE, 0, NO_SQUARE},
+        {"r3k2r/8/8/8/8/8/8/R3K2R K KQkq -", WHITE, 15, NO_SQUARE},
         // Unknown castling letters change nothing; '-' clears what was set.
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KzQ -", WHITE, 3, NO_SQUARE},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w K-q -", WHITE, 8, NO_SQUARE},
@@ -136,6 +140,9 @@ TEST(BoardFen, PlacementErrors) {
         {"4k3/8/8/8/8/8/8/4K2RR w K -", {{"e1", WHITE_KING}}},
         {"4k3/PPPPPPPPP/8/8/8/8/8/4K3 w - -", {{"e8", BLACK_KING}}},
         {"k7/8/8/8/8/8/8/8/K7 w - -", {{"a8", BLACK_KING}}},
+        // After a '/' that ends the eighth rank, a digit or any piece letter is a ninth rank.
+        {"4k3/8/8/8/8/8/8/4K3/b w - -", {{"e8", BLACK_KING}, {"e1", WHITE_KING}}},
+        {"4k3/8/8/8/8/8/8/4K3/1 w - -", {{"e8", BLACK_KING}, {"e1", WHITE_KING}}},
         {"k8/8/8/8/8/8/8/K7 w - -", {}},
     };
     for (const auto& c : cases) {
