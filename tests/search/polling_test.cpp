@@ -245,14 +245,16 @@ TEST_F(PollingTest, LineInPieces) {
 }
 
 // Once the search is stopping the poll reads nothing more: what follows the
-// stop is left for the command loop.
+// stop, even when it arrives on the descriptor while the search unwinds, is
+// left for the command loop.
 TEST_F(PollingTest, NothingReadOnceStopping) {
-    pending = "stop\nposition startpos moves e2e4\ngo depth 1\n";
+    pending = "stop\n";
     go_mode = 2;
     EXPECT_EQ(test::capture(check_input), "");
     EXPECT_EQ(stop_flag, 1);
+    pending = "position startpos moves e2e4\ngo depth 1\n";
     for (int i = 0; i < 5; ++i) EXPECT_EQ(test::capture(check_input), "");
-    EXPECT_TRUE(input_line_buffered());
+    EXPECT_FALSE(pending.empty());
     read_line();
     EXPECT_STREQ(input_line, "position startpos moves e2e4");
     read_line();
@@ -262,6 +264,43 @@ TEST_F(PollingTest, NothingReadOnceStopping) {
     reset_input();
     input_ended = true;
     EXPECT_EQ(guarded(check_input).status, -1);
+}
+
+// Whole searches stopped at their k-th poll: a line that keeps arriving
+// after the stop is never read while the searchers unwind (the nodes they
+// still enter call the poll, the node count standing on its multiple of 8192).
+int polls_before_stop = 0;
+long stop_then_isready(char* buf, size_t capacity, bool wait) {
+    static const char stop[] = "stop\n", isready[] = "isready\n";
+    if (wait) return -1;
+    const int k = polls_before_stop--;
+    if (k > 0) return 0;
+    const char* text = k == 0 ? stop : isready;
+    const size_t n = std::strlen(text) < capacity ? std::strlen(text) : capacity;
+    std::memcpy(buf, text, n);
+    return long(n);
+}
+
+TEST_F(PollingTest, StopLeavesLaterLinesDuringTheUnwinding) {
+    const char* const positions[] = {kStart, "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+                                     "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"};
+    input_hook = stop_then_isready;
+    for (const char* fen : positions)
+        for (int k = 0; k < 12; ++k) {
+            SCOPED_TRACE(::testing::Message() << fen << " stop at poll " << k + 1);
+            test::setup(fen);
+            forget_previous_searches();
+            reset_input();
+            polls_before_stop = k;
+            go_mode = 1;
+            max_depth = 50;
+            const Outcome o = guarded([] { iterate(); });
+            EXPECT_EQ(o.status, -1);
+            EXPECT_EQ(stop_flag, 1);
+            EXPECT_EQ(nodes % 8192, 0);  // stopped at a poll, and no node counted after it
+            EXPECT_EQ(o.out.find("readyok"), std::string::npos) << o.out;
+            EXPECT_EQ(polls_before_stop, -1);  // no read after the stop
+        }
 }
 
 // "info nodes %d nps %d\n" when the clock has passed the last report by more
