@@ -1,11 +1,14 @@
-// The README's example session and its polyglot configuration, read from
-// README.md itself so that the text and the engine cannot drift apart.
+// The README's example session, its polyglot configuration and its claims
+// about timing and input, read from README.md itself so that the text and
+// the engine cannot drift apart.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -168,7 +171,199 @@ TEST(E2eReadme, PolyglotConfigurationPlaysAMove) {
     ASSERT_TRUE(std::regex_search(outcome.out, m, std::regex("\nmove ([a-h][1-8][a-h][1-8])\n"))) << outcome.out;
     const std::string first_moves =
         " a2a3 a2a4 b2b3 b2b4 c2c3 c2c4 d2d3 d2d4 e2e3 e2e4 f2f3 f2f4 g2g3 g2g4 h2h3 h2h4 b1a3 b1c3 g1f3 g1h3 ";
-    EXPECT_NE(first_moves.find(" " + m[1].str() + " "), std::string::npos) << m[1];
+    std::string word = " ";
+    word += m[1].str();
+    word += ' ';
+    EXPECT_NE(first_moves.find(word), std::string::npos) << m[1];
+}
+
+
+// ---- The README's claims about timing and input ------------------------------------
+
+// The README as one line of text, every run of white space one blank.
+std::string readme_prose() {
+    std::string r;
+    for (const std::string& line : readme_lines()) {
+        for (char c : line + " ") {
+            if (c == ' ' || c == '\t') {
+                if (!r.empty() && r.back() != ' ') r += ' ';
+            } else {
+                r += c;
+            }
+        }
+    }
+    return r;
+}
+
+std::vector<std::string> lines_with(const std::string& out, const std::string& prefix) {
+    std::vector<std::string> r;
+    for (const std::string& line : split_lines(out))
+        if (line.rfind(prefix, 0) == 0) r.push_back(line);
+    return r;
+}
+
+// The lines after uciok that are not search reports.
+std::vector<std::string> uci_answers(const std::string& out) {
+    std::vector<std::string> r;
+    bool after_uciok = false;
+    for (const std::string& line : split_lines(out)) {
+        if (!after_uciok) {
+            after_uciok = line == "uciok";
+            continue;
+        }
+        if (line.rfind("info ", 0) == 0) continue;
+        r.push_back(line.rfind("bestmove ", 0) == 0 ? "bestmove" : line);
+    }
+    return r;
+}
+
+using Lines = std::vector<std::string>;
+
+struct Timed {
+    Outcome outcome;
+    long ms;
+};
+
+Timed timed_run(const Session& s) {
+    const auto start = std::chrono::steady_clock::now();
+    Outcome o = run(s);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    return {std::move(o), long(ms.count())};
+}
+
+Session open_session(std::vector<Chunk> chunks) {
+    Session s;
+    s.chunks = std::move(chunks);
+    s.close_stdin = false;
+    return s;
+}
+
+// Each claim is a sentence of the README (white space aside) and a check of it.
+struct Claim {
+    const char* text;
+    std::function<void()> check;
+};
+
+const Claim claims[] = {
+    {"A bare `go depth 10` therefore stops after 8192 nodes.",
+     [] {
+         const Outcome o = run(open_session({Chunk("uci\ngo depth 10\n"), Chunk("quit\n", 0, "bestmove")}));
+         const Lines reports = lines_with(o.out, "info nodes ");
+         ASSERT_EQ(reports.size(), 1u) << o.out;
+         EXPECT_EQ(reports[0].rfind("info nodes 8192 nps ", 0), 0u) << reports[0];
+         for (const std::string& line : lines_with(o.out, "info depth ")) {
+             std::smatch m;
+             ASSERT_TRUE(std::regex_search(line, m, std::regex(" nodes (\\d+) "))) << line;
+             EXPECT_LE(std::stoll(m[1]), 8192) << line;
+         }
+         EXPECT_EQ(lines_with(o.out, "bestmove ").size(), 1u);
+     }},
+    {"a `go wtime 60000 winc 5000` gets the same 1.5 seconds as one without `winc`",
+     [] {
+         const Outcome o = run("go wtime 60000 winc 5000 depth 1\ngo wtime 60000 depth 1\n");
+         EXPECT_EQ(lines_with(o.out, "Using "),
+                   (Lines{"Using 1.500  secs out of 58.500 time left", "Using 1.500  secs out of 58.500 time left"}));
+     }},
+    {"`movetime N` thinks N milliseconds.",
+     [] {
+         const Timed t = timed_run(open_session({Chunk("uci\ngo movetime 500\n"), Chunk("quit\n", 0, "bestmove")}));
+         EXPECT_GE(t.ms, 500);
+         EXPECT_LT(t.ms, 1500);
+         EXPECT_EQ(uci_answers(t.outcome.out), (Lines{"bestmove", "Bye"}));
+     }},
+    {"On `stop` it prints its `bestmove` at once",
+     [] {
+         const Timed t = timed_run(open_session(
+             {Chunk("uci\ngo ponder wtime 60000\n"), Chunk("stop\n", 200), Chunk("quit\n", 0, "bestmove")}));
+         EXPECT_LT(t.ms, 1000);
+         EXPECT_EQ(uci_answers(t.outcome.out), (Lines{"bestmove", "Bye"}));
+     }},
+    {"During any search it answers `isready` with `readyok`, also when the `isready` came in the same write as "
+     "the `go`; a `stop` sent that way ends a timed search at once as well.",
+     [] {
+         // The stop goes only once readyok is out: a late readyok would show as a long session.
+         const Timed t = timed_run(open_session({Chunk("uci\ngo movetime 3000\nisready\n"),
+                                                 Chunk("stop\n", 0, "readyok"), Chunk("quit\n", 0, "bestmove")}));
+         EXPECT_LT(t.ms, 2000);
+         EXPECT_EQ(uci_answers(t.outcome.out), (Lines{"readyok", "bestmove", "Bye"}));
+         const Timed stop = timed_run(
+             open_session({Chunk("uci\ngo movetime 3000\nstop\n"), Chunk("quit\n", 0, "bestmove")}));
+         EXPECT_LT(stop.ms, 2000);
+     }},
+    {"half a line that has arrived waits for its end while the search keeps to its clock.",
+     [] {
+         const Outcome o = run(open_session({Chunk("uci\ngo movetime 300\n"), Chunk("isr", 50),
+                                             Chunk("eady\n", 1000), Chunk("quit\n", 0, "readyok")}));
+         EXPECT_EQ(uci_answers(o.out), (Lines{"bestmove", "readyok", "Bye"}));
+     }},
+    {"a line that arrives during a search is answered with `Unexpected command: ...` and dropped (in a timed "
+     "search, lines that came in the same write as the `go` wait for its `bestmove` until more input arrives).",
+     [] {
+         const Outcome o = run(open_session({Chunk("uci\ngo infinite\n"), Chunk("position startpos\n", 100),
+                                             Chunk("stop\n", 100), Chunk("quit\n", 0, "bestmove")}));
+         EXPECT_EQ(uci_answers(o.out), (Lines{"Unexpected command: position startpos", "bestmove", "Bye"}));
+         const Outcome same = run(open_session({Chunk("uci\ngo movetime 300\nposition startpos moves e2e4\n"),
+                                                Chunk("quit\n", 0, "bestmove")}));
+         EXPECT_EQ(uci_answers(same.out), (Lines{"bestmove", "Bye"}));
+     }},
+    {"The lines sent after a `stop` (typically the next `position` and `go`, without waiting for the "
+     "`bestmove`) are not read by the stopping search: the engine runs them after its `bestmove`.",
+     [] {
+         const Outcome o = run(open_session({Chunk("uci\ngo ponder\n"), Chunk("stop\n", 100),
+                                             Chunk("position startpos moves e2e4\n", 0),
+                                             Chunk("go depth 1\nisready\n", 0), Chunk("quit\n", 0, "readyok")}));
+         EXPECT_EQ(uci_answers(o.out), (Lines{"bestmove", "bestmove", "readyok", "Bye"}));
+         const Lines best = lines_with(o.out, "bestmove ");
+         ASSERT_EQ(best.size(), 2u);
+         EXPECT_TRUE(best[1][10] == '7' || best[1][10] == '8') << best[1];  // a black move, as after 1. e4
+     }},
+    {"A line is at most 16383 characters, which holds a `position fen ... moves ...` line with the longest "
+     "game the engine keeps (1983 moves); the rest of a longer line is dropped.",
+     [] {
+         static const char* const cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+         std::string moves;
+         for (int i = 0; i < 1984; ++i) moves += std::string(" ") + cycle[i % 4];
+         const std::string fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+         const std::string line = "position fen " + fen + " moves" + moves;
+         ASSERT_LE(line.size(), 16383u);
+         // 1983 moves played (the board shows them), the 1984th refused.
+         const Outcome o = run(line + "\nboard\n");
+         EXPECT_EQ(lines_with(o.out, "Error, Invalid move: "), Lines{"Error, Invalid move: f6g8 "});
+         EXPECT_EQ(lines_with(o.out, "total ply: "), Lines{"total ply: 1983"});
+         const Outcome cut = run("foo " + std::string(20000, 'b') + "\n");
+         EXPECT_EQ(lines_with(cut.out, "illegal command: "), Lines{"illegal command: " + std::string(16383 - 4, 'b')});
+     }},
+    {"`undo` | takes back the last move entered, back to the last search, `perft` or set-up",
+     [] {
+         const Outcome o = run("e2e4\nperft 1\nundo\ne7e5\nundo\nundo\n");
+         EXPECT_EQ(lines_with(o.out, "no move to take back"), (Lines{"no move to take back", "no move to take back"}));
+         EXPECT_EQ(lines_with(o.out, "unmaking move: ").size(), 1u);
+     }},
+    {"It ends with `Averages:`, two means over the ten positions. `depth` is where the iteration count stood at the "
+     "end: the depth that was cut off by the time, or one past the limit for a position that reached it (so "
+     "`9.00` after `go depth 8`). `nps` is each position's nodes divided by its full 10 seconds",
+     [] {
+         const Outcome o = run("go depth 3\nbench\n");
+         EXPECT_EQ(lines_with(o.out, "  depth: "), Lines{"  depth: 4.00 "});
+         int64_t sum = 0;
+         const Lines stats = lines_with(o.out, "Time: ");
+         ASSERT_EQ(stats.size(), 11u);  // the go's, then one for each position
+         for (size_t i = 1; i < stats.size(); ++i) {
+             std::smatch m;
+             ASSERT_TRUE(std::regex_search(stats[i], m, std::regex("Nodes: (\\d+)"))) << stats[i];
+             sum += std::stoll(m[1]) / 10;
+         }
+         EXPECT_EQ(lines_with(o.out, "  nps: "), Lines{"  nps: " + std::to_string(sum / 10) + " "});
+     }},
+};
+
+TEST(E2eReadme, TimingAndInputClaimsHold) {
+    const std::string prose = readme_prose();
+    for (const Claim& c : claims) {
+        SCOPED_TRACE(c.text);
+        ASSERT_NE(prose.find(c.text), std::string::npos) << "README.md no longer says this";
+        c.check();
+    }
 }
 
 }  // namespace
