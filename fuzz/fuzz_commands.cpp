@@ -48,7 +48,6 @@ uint64_t rng = 1;
 uint32_t fake_now = 10000;
 int clock_calls = 0;
 int search_polls = 0;
-bool searched = false;  // the hash table may hold entries
 std::jmp_buf back;
 
 uint32_t next_random() {
@@ -61,7 +60,6 @@ uint32_t next_random() {
 // A clock that jumps up to 16 seconds per reading: a timed search ends after
 // a poll or two, and the 5-second report line and the time fields still vary.
 uint32_t fake_clock() {
-    searched = true;
     if (++clock_calls > CLOCK_CALL_CAP) std::longjmp(back, 2);
     // The searchers poll when the node count is a multiple of 8192.
     if (nodes > 0 && (nodes & 8191) == 0 && ++search_polls > SEARCH_POLL_CAP) std::longjmp(back, 2);
@@ -159,44 +157,10 @@ std::string rewrite(const uint8_t* data, size_t size) {
     return out;
 }
 
-// Everything a fresh process would have after start-up, without allocating
-// the hash table again (unless setoption replaced it).
-void reset_engine(const uint8_t* data, size_t size) {
-    if (hash_count != STARTUP_HASH_COUNT) {
-        alloc_hash();
-    } else if (searched) {
-        std::memset(hash_table, 0, size_t(hash_count) * sizeof(HashEntry));
-    }
-    searched = false;
-    search_age = 0;
-    std::memset(ply_stack, 0, sizeof ply_stack);
-    std::memset(move_buffer, 0, sizeof move_buffer);
-    std::memset(game_history, 0, sizeof game_history);
-    std::memset(pv_table, 0, sizeof pv_table);
-    std::memset(pv_length, 0, sizeof pv_length);
-    std::memset(history, 0, sizeof history);
-    std::memset(attack_maps, 0, sizeof attack_maps);
-    clear_evaluation_caches();  // so that a saved input replays exactly
-    attack_map[WHITE] = ply_map(0, WHITE);
-    attack_map[BLACK] = ply_map(0, BLACK);
-    search_ply = 0;
-    uci_mode = 0;
+// Everything as a fresh process has it after start-up, but for the depth cap.
+void reset_for_input(const uint8_t* data, size_t size) {
+    reset_engine();
     max_depth = search_depth_cap;
-    go_mode = 0;
-    time_left = 0;
-    moves_to_go = 0;
-    stop_time = 0;
-    start_time = 0;
-    last_info_time = 0;
-    stop_flag = 0;
-    nodes = 0;
-    iter_depth = 0;
-    root_best = root_moves = 0;
-    undo_count = 0;
-    hist = 0;
-    check = prom = p7 = single = mt = kt = simple = iid_cnt = 0;
-    set_board(START_FEN);
-    reset_input();
 
     // The fake clock and readiness follow a sequence fixed by the input, so
     // a run can be replayed exactly.
@@ -240,7 +204,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script = rewrite(data, size);
-    reset_engine(data, size);
+    reset_for_input(data, size);
     if (setjmp(back) == 0) {
         for (;;) {
             read_line();

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "board/board.h"
 
 namespace vossik {
@@ -63,6 +65,21 @@ bool board_consistent() {
         ++on_squares;
     }
     return listed == on_squares;
+}
+
+void reset_board() {
+    // Static storage starts zero: the first reset, at start-up, leaves its
+    // pages untouched. The move buffer is not cleared: a generator writes
+    // every entry before it is read.
+    static bool first = true;
+    if (!first) {
+        std::memset(ply_stack, 0, sizeof ply_stack);
+        std::memset(game_history, 0, sizeof game_history);
+    }
+    first = false;
+    search_ply = 0;
+    clear_board();
+    set_board(START_FEN);
 }
 
 }  // namespace vossik

@@ -107,6 +107,9 @@ extern uint64_t pawn_set[2];
 inline constexpr uint64_t square_bit(int s) { return uint64_t(1) << ((s + (s & 7)) >> 1); }
 
 void clear_board();
+// The position subsystem as at start-up: the ply stack and the game history
+// empty, search_ply 0, the start position set up.
+void reset_board();
 
 inline void link_insert(int code, int s) {
     const int h = LIST_HEAD + code;

@@ -141,8 +141,10 @@ int evaluate();
 // The same score, maps and piece counts, taken from a cache of evaluated positions when the
 // position's key is there (the off-board bytes of the maps are not set then).
 int cached_evaluate();
-// Empties the caches of pawn structures and of evaluated positions, as at start-up.
-void clear_evaluation_caches();
+// The evaluation as at start-up: the attack maps and the scores of the last
+// evaluation zero, the caches of pawn structures and of evaluated positions
+// empty. The constant tables (distance, exchange) stay as built.
+void reset_evaluation();
 // Starts loading the cache entry of the current position, for a cached_evaluate that follows.
 void prefetch_evaluation();
 

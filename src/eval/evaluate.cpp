@@ -291,9 +291,24 @@ inline void copy_ranks(uint8_t* to, int to_rank, const uint8_t* from, int from_r
 
 }  // namespace
 
-void clear_evaluation_caches() {
-    std::memset(pawn_cache, 0, sizeof pawn_cache);
-    std::memset(eval_cache, 0, sizeof eval_cache);
+void reset_evaluation() {
+    // Static storage starts zero: the first reset, at start-up, leaves the
+    // pages of the maps and caches untouched.
+    static bool first = true;
+    if (!first) {
+        std::memset(attack_maps, 0, sizeof attack_maps);
+        std::memset(pawn_cache, 0, sizeof pawn_cache);
+        std::memset(eval_cache, 0, sizeof eval_cache);
+    }
+    first = false;
+    attack_map[WHITE] = ply_map(0, WHITE);
+    attack_map[BLACK] = ply_map(0, BLACK);
+    mg_score[WHITE] = mg_score[BLACK] = 0;
+    eg_score[WHITE] = eg_score[BLACK] = 0;
+    piece_score = 0;
+    centre_pawn_attacks[WHITE] = centre_pawn_attacks[BLACK] = 0;
+    pawn_file_count = pawn_cache[0].file_count;
+    rear_pawn_rank = pawn_cache[0].rear_rank;
 }
 
 void prefetch_evaluation() {

@@ -27,6 +27,11 @@ extern int32_t root_moves;
 // Kept as unsigned so that they wrap; printed as signed 32-bit numbers.
 extern uint32_t check, prom, p7, single, mt, kt, simple, iid_cnt;
 
+// The search as at start-up: node count, statistics, history, PV table and
+// table age zero, and a new empty table of the start-up size in place of the
+// old one (the killers live in the ply stack, which reset_board empties).
+void reset_search();
+
 void init_search();
 void iterate();
 int search_root(int depth, int alpha, int beta);

@@ -11,7 +11,7 @@
 namespace vossik {
 
 int uci_mode = 0;
-int max_depth = 50;
+int max_depth = STARTUP_MAX_DEPTH;
 int undo_count = 0;
 
 void split_first_word(char* text, char (&word)[WORD_SIZE]) {
@@ -90,20 +90,34 @@ constexpr Command commands[] = {
 
 }  // namespace
 
+void reset_shell() {
+    uci_mode = 0;
+    max_depth = STARTUP_MAX_DEPTH;
+    undo_count = 0;
+    go_mode = 0;
+    stop_time = 0;
+    time_left = 0;
+    moves_to_go = 0;
+    last_info_time = 0;
+    reset_input();
+    std::memset(input_line, 0, sizeof input_line);
+}
+
+void reset_engine() {
+    reset_shell();
+    reset_board();
+    reset_evaluation();
+    reset_search();
+}
+
 void startup() {
     output_init();
     std::printf("\n\t %s %s \n\n", ENGINE_NAME, ENGINE_VERSION);
-    search_ply = 0;
-    uci_mode = 0;
-    ply_stack[0].list_begin = 0;
-    ply_stack[1].list_begin = 0;
-    max_depth = 50;
-    clear_board();
-    alloc_hash();
+    // The constant tables, then the state.
     init_distance();
     init_direction_table();
     init_exchange_table();
-    set_board(START_FEN);
+    reset_engine();
 }
 
 void handle_command() {

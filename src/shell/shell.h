@@ -67,10 +67,17 @@ inline constexpr int WORD_SIZE = 128;
 
 extern char input_line[INPUT_SIZE];
 extern int uci_mode;
+inline constexpr int STARTUP_MAX_DEPTH = 50;
 extern int max_depth;
 
 // Start-up up to, not including, the command loop.
 void startup();
+// The shell as at start-up: console mode, no search limits or clock times,
+// nothing to undo, no input buffered.
+void reset_shell();
+// Every subsystem as at start-up (shell, board, evaluation, search): what
+// follows prints what it would print in a fresh process.
+void reset_engine();
 // One line of input into input_line; ends the process at end of input.
 void read_line();
 // Executes the line in input_line.

@@ -50,8 +50,9 @@ inline long fake_read(char* buf, size_t capacity, bool wait) {
 }
 inline void throwing_exit(int status) { throw ExitCalled{status}; }
 
-// Every test runs with the fake clock and input and a test exit; SetUp and
-// TearDown save and restore the hooks and the globals the searches change.
+// Every test runs with the fake clock and input and a test exit, from the
+// state of a fresh process; TearDown puts back the hooks and resets every
+// subsystem again, so that no test sees what another left.
 class SearchFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -59,14 +60,6 @@ protected:
         saved_clock_ = clock_hook;
         saved_input_ = input_hook;
         saved_exit_ = exit_hook;
-        saved_uci_ = uci_mode;
-        saved_max_depth_ = max_depth;
-        saved_go_mode_ = go_mode;
-        saved_stop_time_ = stop_time;
-        saved_start_time_ = start_time;
-        saved_last_info_ = last_info_time;
-        saved_iter_depth_ = iter_depth;
-        saved_hash_count_ = hash_count;
         fake_now = 100000;
         fake_step = 0;
         pending.clear();
@@ -74,46 +67,24 @@ protected:
         clock_hook = fake_clock;
         input_hook = fake_read;
         exit_hook = throwing_exit;
-        reset_input();
-        uci_mode = 0;
-        go_mode = 0;
+        test::capture([] { reset_engine(); });
         stop_time = fake_now + 100000000;  // never reached unless a test moves the clock
         last_info_time = fake_now;         // no node report unless a test asks for one
     }
 
     void TearDown() override {
-        reset_input();
         pending.clear();
         input_ended = false;
         clock_hook = saved_clock_;
         input_hook = saved_input_;
         exit_hook = saved_exit_;
-        uci_mode = saved_uci_;
-        max_depth = saved_max_depth_;
-        go_mode = saved_go_mode_;
-        stop_time = saved_stop_time_;
-        start_time = saved_start_time_;
-        last_info_time = saved_last_info_;
-        iter_depth = saved_iter_depth_;
-        // The table's size as it was (its contents are not kept).
-        if (hash_count != saved_hash_count_) {
-            if (saved_hash_count_ == STARTUP_HASH_COUNT) {
-                alloc_hash();
-            } else {
-                resize_hash(int((int64_t(saved_hash_count_) + 2) * 16 / 1048576));
-            }
-        }
-        stop_flag = 0;
-        search_ply = 0;
+        test::capture([] { reset_engine(); });
     }
 
 private:
     uint32_t (*saved_clock_)() = nullptr;
     long (*saved_input_)(char*, size_t, bool) = nullptr;
     void (*saved_exit_)(int) = nullptr;
-    int saved_uci_ = 0, saved_max_depth_ = 0, saved_go_mode_ = 0, saved_iter_depth_ = 0;
-    uint32_t saved_stop_time_ = 0, saved_start_time_ = 0, saved_last_info_ = 0;
-    int32_t saved_hash_count_ = 0;
 };
 
 // The state that one search leaves for the next: the table, the killers and
