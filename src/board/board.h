@@ -216,7 +216,15 @@ int set_board(const char* fen);
 
 // ---- Make and unmake ------------------------------------------------------------
 
+// Plays a pseudo-legal move of the side to move on the board, the piece
+// lists, the pawn sets and the key. Saves the undo state (en passant,
+// castling, fifty, key, pawn sets, captured piece) in ply_stack[search_ply],
+// gives the next record its material, raises search_ply and ply, writes
+// the move and new key into the history, and swaps side and xside. It does
+// not test legality: the caller tests the mover's king. Returns 0.
 int make_move(Move move);
+// Takes back the move made last from this position (the same move word):
+// everything make_move changed is as before it. Returns 0.
 int unmake_move(Move move);
 
 // The null move: passes the turn without touching the board or the piece

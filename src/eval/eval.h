@@ -136,7 +136,11 @@ extern int16_t (*rear_pawn_rank)[10];
 // Centre squares (files c to f, fifth rank for white, fourth for black) attacked by the colour's pawns.
 extern int32_t centre_pawn_attacks[2];
 
-// Score of the position for the side to move; builds this ply's maps.
+// The static score of the position in centipawns, from the side to move's
+// view. Builds this ply's two attack maps and makes them the attack_map
+// pair, fills piece_count and pieces of this ply's record, and leaves
+// mg_score, eg_score and the pawn tables of this position behind. The
+// position is not changed.
 int evaluate();
 // The same score, maps and piece counts, taken from a cache of evaluated positions when the
 // position's key is there (the off-board bytes of the maps are not set then).

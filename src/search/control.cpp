@@ -123,7 +123,7 @@ void iterate() {
             score = s;
         }
         // One legal reply to a check: nothing to think about.
-        if (i > 3 && root_moves == 1 && attacked_by(xside, king_square(side)) && !(go_mode & 3)) break;
+        if (i > 3 && root_moves == 1 && attacked_by(xside, king_square(side)) && !(go_mode & GO_UNTIMED)) break;
         if (i > 2) print_pv(score);
         if (++i > max_depth) break;
         alpha = score - 100 > -INF_SCORE ? score - 100 : -INF_SCORE;
@@ -131,7 +131,7 @@ void iterate() {
         prev = score;
     }
     print_pv(score);
-    if (!(uci_mode & 1)) print_statistics();
+    if (!(uci_mode & UCI_ON)) print_statistics();
 }
 
 }  // namespace vossik

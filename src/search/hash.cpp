@@ -84,7 +84,9 @@ void store_hash(int depth, int score, int bound, Move move) {
     else if (score <= -MATE_BOUND) score -= search_ply;
     e.key = hash_key;
     e.depth = int16_t(depth);
-    e.score = int16_t(score);  // a 16-bit field: an out-of-range score wraps
+    // A 16-bit field: a score out of its range (a mate score counted from a
+    // deep ply) wraps, as meant; scores stay within +-32767 in practice.
+    e.score = int16_t(score);
     e.word = (move & 0xffffff) | (uint32_t(bound) << 24) | (search_age << 26);
 }
 

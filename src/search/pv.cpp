@@ -13,11 +13,12 @@ int32_t pv_length[PV_SIZE];
 void print_pv(int score) {
     const int32_t ms = int32_t(now_ms() - start_time);
     int limit = iter_depth < PV_SIZE ? iter_depth : PV_SIZE;
-    if (uci_mode & 1) {
+    if (uci_mode & UCI_ON) {
         if (score >= -MATE_SCORE_BOUND && score <= MATE_SCORE_BOUND) {
             std::printf("info depth %d score cp %d time %d nodes %" PRId64 " pv ", iter_depth, score, ms, nodes);
         } else {
-            const int mate = score > 0 ? (32768 - score) / 2 : -((32768 + score) / 2);
+            // Moves to the mate: the plies to it, plus one, halved.
+            const int mate = score > 0 ? (INF_SCORE + 1 - score) / 2 : -((INF_SCORE + 1 + score) / 2);
             std::printf("info depth %d score mate %d time %d nodes %" PRId64 " pv ", iter_depth, mate, ms, nodes);
         }
     } else {

@@ -23,19 +23,54 @@ extern uint32_t start_time;
 extern int32_t root_best;
 extern int32_t root_moves;
 
-// Statistics counters; `check` counts from program start.
-// Kept as unsigned so that they wrap; printed as signed 32-bit numbers.
-extern uint32_t check, prom, p7, single, mt, kt, simple, iid_cnt;
+// Statistics counters, printed after a console search. Kept as unsigned so
+// that they wrap; printed as signed 32-bit numbers. Each extension trigger
+// counts the moves it extended:
+extern uint32_t check;    // checking moves; counts from program start (init_search keeps it)
+extern uint32_t prom;     // queen promotions
+extern uint32_t p7;       // pawn moves to the mover's seventh rank
+extern uint32_t single;   // single replies to a check
+extern uint32_t mt;       // moves of a node under a mate threat (the null move was mated)
+extern uint32_t kt;       // nothing raises it: printed as 0
+extern uint32_t simple;   // captures of the last piece, leaving a pawn ending
+extern uint32_t iid_cnt;  // internal iterative deepening searches
 
 // The search as at start-up: node count, statistics, history, PV table and
 // table age zero, and a new empty table of the start-up size in place of the
 // old one (the killers live in the ply stack, which reset_board empties).
 void reset_search();
 
+// Starts a search: raises the table age, clears the stop flag, nodes, the
+// per-search statistics (not `check`), history, the PV table and search_ply,
+// takes the root's material into ply_stack[0] and the clock into start_time.
 void init_search();
+// The whole search of the current position: init_search, then iterations
+// 1 to max_depth of search_root with an aspiration window of +-100 around
+// the previous score (searched again with the full window when the score
+// falls outside), until max_depth, the stop flag or a forced single reply.
+// Prints the report lines (and, in console mode, the statistics); the best
+// move is pv_table[0][0]. The position is as on entry.
 void iterate();
+// One iteration at the root: every legal move searched to `depth` (quarter
+// plies; checks extended by one ply) by principal variation search in the
+// window (alpha, beta). Updates root_best, root_moves and row 0 of the PV
+// table, prints a report line at each new best move from iteration 3, and
+// returns the best score (fail-soft; after a stop, the best so far).
 int search_root(int depth, int alpha, int beta);
+// The principal variation search of a node below the root at search_ply:
+// `depth` in quarter plies (3 or less goes to quiesce), the window (alpha,
+// beta), null_ok 1 when a null move may be tried. Returns the score from
+// the side to move's view, fail-soft (it may lie outside the window). With
+// the stop flag set it returns 0 on entry, and at once with what it has when
+// the flag comes up during its moves (the caller discards it). Stores the result
+// in the table and updates killers, history and this ply's PV row; the
+// position and search_ply are as on entry.
 int search(int depth, int alpha, int beta, int null_ok);
+// The quiescence search: the stand-pat evaluation, then captures filtered
+// by exchange (all evasions when in check) in the window (alpha, beta).
+// Returns a score, fail-hard below (at least alpha) and fail-soft above, or
+// the mate score when in check without an evasion; 0 when entered with the
+// stop flag set. Nothing is stored in the table; the position is as on entry.
 int quiesce(int depth, int alpha, int beta);
 // The console statistics lines printed after a console search.
 void print_statistics();
@@ -61,6 +96,9 @@ extern uint32_t search_age;
 // The start-up table (STARTUP_HASH_COUNT entries) and a table of `megabytes`;
 // each releases the table before it and starts empty.
 void alloc_hash();
+// A table of `megabytes`: two entries fewer than fit, a rule kept as it is
+// (the last two entries' bytes are never indexed), so the count is no power
+// of two and the index is key modulo the count.
 void resize_hash(int megabytes);
 
 struct HashProbe {
@@ -69,12 +107,20 @@ struct HashProbe {
     Move move;      // hash move, 0 when none
     bool no_null;   // a BOUND_UPPER entry below beta forbids the null move
 };
+// Looks up the current position's key. Gives the stored move as the hash
+// move (0 when the entry holds another key), forbids the null move after an
+// upper bound below beta, and ends the node (cutoff, with the score adjusted
+// from "mate from this ply" to "mate from the root") when the entry is at
+// least `depth` deep and its bound decides the window. Changes nothing.
 HashProbe probe_hash(int depth, int alpha, int beta);
 // Starts loading the entry of the current key into the cache, for a probe
 // that follows shortly; changes nothing.
 void prefetch_hash();
 // The same for the position after a move, before it is made.
 void prefetch_hash_after(Move move);
+// Writes the current position's entry: depth, score (a mate score counted
+// from this ply), bound, move and age. An entry of this search that is
+// deeper stays; any other is replaced.
 void store_hash(int depth, int score, int bound, Move move);
 
 // ---- Move ordering ---------------------------------------------------------------
@@ -103,7 +149,9 @@ inline constexpr int PV_SIZE = 60;
 extern Move pv_table[PV_SIZE][PV_SIZE];
 extern int32_t pv_length[PV_SIZE];
 
-// Copies the child's row below move m into the row of ply p.
+// Copies the child's row below move m into the row of ply p. Entries of row p
+// beyond its new length are not cleared: they keep older moves, and the
+// report prints row 0 up to its first 0, not up to its length, as meant.
 inline void update_pv(int p, Move m) {
     for (int k = p + 1; k < pv_length[p + 1]; ++k) pv_table[p][k] = pv_table[p + 1][k];
     pv_length[p] = pv_length[p + 1];

@@ -116,7 +116,7 @@ void cmd_bench() {
             if (d > 5) print_pv(score);
         }
         print_pv(score);
-        if (!(uci_mode & 1)) print_statistics();
+        if (!(uci_mode & UCI_ON)) print_statistics();
         depth_sum += d;
         speed_sum += nodes / 10;
     }

@@ -51,7 +51,7 @@ uint32_t time_budget(int32_t movetime, int32_t& remaining) {
         budget = uint32_t(time_left / d);
     }
     remaining = time_left - int32_t(budget);
-    if (go_mode & 2) {
+    if (go_mode & GO_PONDER) {
         budget += uint32_t(remaining / 100);
         remaining -= remaining / 100;
     }
@@ -65,8 +65,8 @@ void cmd_go() {
     go_mode = 0;
     moves_to_go = 0;
     const char* args = input_line;
-    if (std::strstr(args, "ponder")) go_mode = 2;
-    if (std::strstr(args, "infinite")) go_mode = go_mode == 2 ? 3 : 1;
+    if (std::strstr(args, "ponder")) go_mode = GO_PONDER;
+    if (std::strstr(args, "infinite")) go_mode |= GO_INFINITE;
     if (const char* p = parameter(args, "wtime"); p && side == WHITE) time_left = read_int(p);
     if (const char* p = parameter(args, "btime"); p && side == BLACK) time_left = read_int(p);
     if (time_left < 0) time_left = 0;
@@ -86,7 +86,7 @@ void cmd_go() {
 
     const uint32_t now = now_ms();
     stop_time = now + budget;
-    if (!(uci_mode & 1)) {
+    if (!(uci_mode & UCI_ON)) {
         std::printf("cur_time: %d    stop_time: %d \n", int32_t(now), int32_t(stop_time));
         std::printf("Using %u.%u  secs out of %d.%d time left\n", budget / 1000, budget % 1000, remaining / 1000,
                     remaining % 1000);

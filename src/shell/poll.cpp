@@ -31,10 +31,10 @@ void take_search_line() {
     switch (kind_of(input_line)) {
     case SearchLine::STOP:
         stop_flag = 1;
-        go_mode &= ~3;
+        go_mode &= ~GO_UNTIMED;
         break;
     case SearchLine::PONDERHIT:
-        go_mode &= ~2;
+        go_mode &= ~GO_PONDER;
         break;
     case SearchLine::QUIT:
         std::printf("Quitting during think, bye\n");
@@ -57,7 +57,7 @@ void poll_line() {
         if (input_ended()) quit_process(1);  // only a partial line, or nothing, is left
         return;
     }
-    if (!(go_mode & 3) && !arrived) {
+    if (!(go_mode & GO_UNTIMED) && !arrived) {
         const SearchLine k = kind_of(input_line);
         if (k != SearchLine::STOP && k != SearchLine::ISREADY) return;
     }
@@ -73,17 +73,17 @@ void check_input() {
     if (stop_flag) return;
     const uint32_t now = now_ms();
     poll_line();
-    if (!(go_mode & 3) && now >= stop_time) stop_flag = 1;
+    if (!(go_mode & GO_UNTIMED) && now >= stop_time) stop_flag = 1;
     if (now > last_info_time + 5000u) {
         last_info_time = now;
         int32_t e = int32_t(now_ms() - start_time);
         if (e == 0) e = 1;
-        if (uci_mode & 1) std::printf("info nodes %" PRId64 " nps %" PRId64 "\n", nodes, (nodes / e) * 1000);
+        if (uci_mode & UCI_ON) std::printf("info nodes %" PRId64 " nps %" PRId64 "\n", nodes, (nodes / e) * 1000);
     }
 }
 
 void wait_for_release() {
-    while (go_mode & 3) {
+    while (go_mode & GO_UNTIMED) {
         read_line();
         take_search_line();
     }

@@ -66,6 +66,9 @@ inline constexpr int INPUT_SIZE = 16384;
 inline constexpr int WORD_SIZE = 128;
 
 extern char input_line[INPUT_SIZE];
+// Bit of uci_mode: set by the uci command and never cleared; while it is
+// clear the engine talks to a person (console mode).
+enum : int { UCI_ON = 1 };
 extern int uci_mode;
 inline constexpr int STARTUP_MAX_DEPTH = 50;
 extern int max_depth;
@@ -109,7 +112,10 @@ void set_up_position(const char* fen);
 
 // ---- UCI set-up, go, polling -----------------------------------------------------------
 
-extern int go_mode;  // 1 infinite, 2 pondering
+// Bits of go_mode: a search that the clock does not end, released by stop
+// (infinite) or by stop or ponderhit (pondering).
+enum : int { GO_INFINITE = 1, GO_PONDER = 2, GO_UNTIMED = GO_INFINITE | GO_PONDER };
+extern int go_mode;
 extern uint32_t stop_time;
 extern int32_t time_left;
 extern int32_t moves_to_go;

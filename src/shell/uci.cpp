@@ -17,7 +17,7 @@ void cmd_uci() {
     std::printf("option name Hash type spin default 8 min 4 max 128\n");
     std::printf("option name Ponder type check default true\n");
     std::printf("uciok\n");
-    uci_mode |= 1;
+    uci_mode |= UCI_ON;
 }
 
 void cmd_isready() { std::printf("readyok\n"); }
