@@ -17,79 +17,29 @@ Sections:
 import argparse
 import json
 import os
-import select
 import statistics
 import subprocess
 import sys
 import time
 
-POSITIONS = [
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-    "rnbqk1nr/pp4b1/2p1p1B1/3pP2p/3P4/8/PPP2PPP/RNBQK2R b KQkq - 0 8",
-    "r1b1kb1r/1pqppppp/p4n2/1Bp5/3nP3/2N2N2/PPPP1PPP/R1BQR1K1 w kq - 0 7",
-    "rnbqkb1r/ppp2p1p/3p1n2/8/4PpNP/8/PPPP2P1/RNBQKB1R w KQkq - 0 7",
-    "r3k2r/2q1bppp/p1b1pn2/1p2P3/8/P1N2B2/1PP3PP/R1BQ1R1K b kq - 0 14",
-    "1n1b1kr1/r4p1p/pp1q4/2pNN2Q/8/6P1/PPP2PBP/2KR4 w - - 0 19",
-    "3rr1k1/pp2bppp/1qp1n1b1/3n4/2BP4/P4NNP/1P1B1PP1/2RQR1K1 w - - 0 19",
-    "4rbk1/2pb1qpp/p2p1p2/3P4/n1NQNB2/RP1P1P1P/6P1/6K1 b - - 0 26",
-    "2rr2k1/pp2Bnq1/4R1p1/5p1p/B2P1P2/2P5/P5P1/4Q1K1 w - - 0 33",
-    "8/8/8/3K1P2/2p4p/k2p3P/3Br3/1R6 w - - 0 67",
-]
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from uci_client import Engine  # noqa: E402
+
+# The ten benchmark positions, as the engine's console `bench` lists them (read in main).
+POSITIONS = []
 KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
 PEERS = ["glaurung", "toga2", "ethereal-chess"]
 
 
-class Engine:
-    """A child process spoken to line by line."""
-
-    def __init__(self, path):
-        self.proc = subprocess.Popen(path if isinstance(path, list) else [path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL)
-        self.buf = b""
-
-    def send(self, text):
-        self.proc.stdin.write(text.encode())
-        self.proc.stdin.flush()
-
-    def readline(self, deadline):
-        while b"\n" not in self.buf:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise RuntimeError("no answer in time")
-            ready, _, _ = select.select([self.proc.stdout], [], [], left)
-            if not ready:
-                continue
-            chunk = os.read(self.proc.stdout.fileno(), 65536)
-            if not chunk:
-                raise RuntimeError("engine ended")
-            self.buf += chunk
-        line, self.buf = self.buf.split(b"\n", 1)
-        return line.decode(errors="replace")
-
-    def read_until(self, prefix, timeout=60.0):
-        """Lines up to and including the first that starts with prefix."""
-        deadline = time.monotonic() + timeout
-        lines = []
-        while True:
-            line = self.readline(deadline)
-            lines.append(line)
-            if line.startswith(prefix):
-                return lines
-
-    def peak_rss_kib(self):
-        with open("/proc/%d/status" % self.proc.pid) as f:
-            for line in f:
-                if line.startswith("VmHWM:"):
-                    return int(line.split()[1])
-        return 0
-
-    def close(self):
-        try:
-            self.send("quit\n")
-            self.proc.wait(timeout=5)
-        except Exception:
-            self.proc.kill()
-            self.proc.wait()
+def bench_positions(engine_path):
+    """The positions of the engine's console `bench`, from its output at depth 1."""
+    e = Engine(engine_path)
+    try:
+        e.write("go depth 1\nbench\n")
+        lines = e.read_until("  nps:", timeout=60)
+    finally:
+        e.close()
+    return [line[len("position"):].strip() for line in lines if line.startswith("position ")]
 
 
 def fixed_depth_run(engine_path, depth):
@@ -98,7 +48,7 @@ def fixed_depth_run(engine_path, depth):
     try:
         # One write: the short search of `go` ends at its first input check
         # (no clock given), and `bench` then runs to the set depth.
-        e.send("go depth %d\nbench\n" % depth)
+        e.write("go depth %d\nbench\n" % depth)
         lines = e.read_until("  nps:", timeout=600)
         rss = e.peak_rss_kib()
     finally:
@@ -123,7 +73,7 @@ def fixed_depth_run(engine_path, depth):
 def perft_run(engine_path):
     e = Engine(engine_path)
     try:
-        e.send("perft 5\nsetboard %s\nperft 4\n" % KIWIPETE)
+        e.write("perft 5\nsetboard %s\nperft 4\n" % KIWIPETE)
         lines = [l for l in e.read_until("Nodes:") if l.startswith("Nodes:")]
         lines += [l for l in e.read_until("Nodes:") if l.startswith("Nodes:")]
     finally:
@@ -139,7 +89,7 @@ def startup_ms(engine_path):
     t0 = time.perf_counter()
     e = Engine(engine_path)
     try:
-        e.send("isready\n")
+        e.write("isready\n")
         e.read_until("readyok", timeout=10)
         elapsed = (time.perf_counter() - t0) * 1000.0
         rss = e.peak_rss_kib()
@@ -174,25 +124,25 @@ def field(words, name):
 def uci_open(engine_path, hash_mb):
     """A UCI engine set to one thread and the given table size, ready."""
     e = Engine(engine_path)
-    e.send("uci\n")
+    e.write("uci\n")
     names = " ".join(e.read_until("uciok"))
     if "name Threads" in names:
-        e.send("setoption name Threads value 1\n")
-    e.send("setoption name Hash value %d\nisready\n" % hash_mb)
+        e.write("setoption name Threads value 1\n")
+    e.write("setoption name Hash value %d\nisready\n" % hash_mb)
     e.read_until("readyok")
     return e
 
 
 def uci_new_position(e, fen):
     """A new game from the FEN, the engine ready."""
-    e.send("ucinewgame\nposition fen %s\nisready\n" % fen)
+    e.write("ucinewgame\nposition fen %s\nisready\n" % fen)
     e.read_until("readyok")
 
 
 def uci_search(e, fen, movetime):
     """Nodes and milliseconds of the engine's last report at go movetime."""
     uci_new_position(e, fen)
-    e.send("go movetime %d\n" % movetime)
+    e.write("go movetime %d\n" % movetime)
     nodes = ms = None
     for line in e.read_until("bestmove", timeout=movetime / 1000.0 + 30):
         w = line.split()
@@ -211,7 +161,7 @@ def uci_depth_search(e, fen, depth):
     t0 = time.perf_counter()
     # Without a clock `go depth` ends at the first input check: the movetime
     # only keeps the clock out of the way.
-    e.send("go depth %d movetime 100000000\n" % depth)
+    e.write("go depth %d movetime 100000000\n" % depth)
     lines = e.read_until("bestmove", timeout=3600)
     seconds = time.perf_counter() - t0
     nodes = None
@@ -294,6 +244,10 @@ def main():
         print("error: %s is not an executable" % args.against, file=sys.stderr)
         sys.exit(2)
 
+    POSITIONS[:] = bench_positions(args.engine)
+    if len(POSITIONS) != 10:
+        print("error: the engine's bench listed %d positions" % len(POSITIONS), file=sys.stderr)
+        sys.exit(2)
     print("machine: %d CPUs, %s" % (os.cpu_count(), cpu_model()))
 
     if "1" in args.only:

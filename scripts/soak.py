@@ -19,10 +19,11 @@ import argparse
 import multiprocessing
 import os
 import random
-import selectors
-import subprocess
 import sys
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from uci_client import Engine, EngineGone, NoAnswer  # noqa: E402
 
 # ---- A small, independent legal-move generator ---------------------------------
 
@@ -242,70 +243,6 @@ def selftest():
 
 
 # ---- Talking to an engine ------------------------------------------------------------
-
-class EngineGone(Exception):
-    pass
-
-
-class NoAnswer(Exception):
-    pass
-
-
-class Engine:
-    def __init__(self, path):
-        self.proc = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE, bufsize=0)
-        os.set_blocking(self.proc.stdout.fileno(), False)
-        self.sel = selectors.DefaultSelector()
-        self.sel.register(self.proc.stdout, selectors.EVENT_READ)
-        self.buf = b""
-        self.transcript = []
-
-    def send(self, line):
-        self.transcript.append("> " + line)
-        try:
-            self.proc.stdin.write((line + "\n").encode())
-        except (BrokenPipeError, OSError):
-            raise EngineGone(f"could not write {line!r}")
-
-    def read_line(self, deadline):
-        while b"\n" not in self.buf:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise NoAnswer("no answer in time")
-            if self.sel.select(left):
-                chunk = self.proc.stdout.read()
-                if chunk == b"":
-                    raise EngineGone("output closed")
-                if chunk:
-                    self.buf += chunk
-        line, self.buf = self.buf.split(b"\n", 1)
-        text = line.decode(errors="replace")
-        self.transcript.append("< " + text)
-        return text
-
-    def wait_for(self, prefix, deadline):
-        while True:
-            line = self.read_line(deadline)
-            if line.startswith(prefix):
-                return line
-
-    def close(self):
-        """quit; the status (None when it had to be killed) and standard error."""
-        try:
-            self.send("quit")
-            self.proc.stdin.close()
-        except (EngineGone, OSError):
-            pass
-        try:
-            status = self.proc.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
-            status = None
-        err = self.proc.stderr.read().decode(errors="replace")
-        return status, err
-
 
 # ---- One game --------------------------------------------------------------------------
 

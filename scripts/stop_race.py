@@ -21,7 +21,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from soak import Engine, EngineGone, NoAnswer, Position, startpos  # noqa: E402
+from soak import Position, startpos  # noqa: E402
+from uci_client import Engine, EngineGone, NoAnswer  # noqa: E402
 
 CLOCK = "wtime 1000 btime 1000"  # 25 ms a move
 
@@ -46,11 +47,6 @@ def position_after(moves):
     return pos
 
 
-def write(engine, text):
-    engine.transcript.append("> " + text.replace("\n", "\\n"))
-    engine.proc.stdin.write(text.encode())
-
-
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--tries", type=int, default=2000)
@@ -67,17 +63,17 @@ def main():
         moves = random_line(rng, rng.randint(1, 30))
         a, b = moves, moves[:-1]
         pos_a, pos_b = position_after(a), position_after(b)
-        write(engine, startpos(a) + "\ngo ponder " + CLOCK + "\n")
+        engine.write(startpos(a) + "\ngo ponder " + CLOCK + "\n")
         time.sleep(rng.uniform(0, 0.03))
         behind = ["stop\n", startpos(b) + "\n", "go " + CLOCK + "\n"]
         if i % 2 == 0:
-            write(engine, "".join(behind))
+            engine.write("".join(behind))
         else:
             gap = 0.001 if i % 4 == 1 else 0
             for k, text in enumerate(behind):
                 if k and gap:
                     time.sleep(gap)
-                write(engine, text)
+                engine.write(text)
         answers = []
         deadline = time.monotonic() + 3
         try:
@@ -89,7 +85,7 @@ def main():
                     answers.append(line.split())
         except NoAnswer:
             missing += 2 - len(answers)
-            write(engine, "stop\nisready\n")  # whatever still runs, and back to a known state
+            engine.write("stop\nisready\n")  # whatever still runs, and back to a known state
             engine.wait_for("readyok", time.monotonic() + 10)
         except EngineGone:
             print(f"try {i}: the engine is gone", file=sys.stderr)
