@@ -328,7 +328,7 @@ def main():
                   (name, statistics.median(speeds[name]), name, statistics.median(ratios[name]),
                    " ".join("%.2f" % v for v in ratios[name])))
         if best_ratios:
-            print("   against the fastest peer of each round: %.2f median (rounds: %s; goal 1.25)" %
+            print("   against the fastest peer of each round: %.2f median (rounds: %s; goal 1.6)" %
                   (statistics.median(best_ratios), " ".join("%.2f" % v for v in best_ratios)))
 
     if "6" in args.only and args.against:
