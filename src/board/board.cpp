@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "board/board.h"
 
 namespace vossik {
@@ -68,15 +66,9 @@ bool board_consistent() {
 }
 
 void reset_board() {
-    // Static storage starts zero: the first reset, at start-up, leaves its
-    // pages untouched. The move buffer is not cleared: a generator writes
-    // every entry before it is read.
-    static bool first = true;
-    if (!first) {
-        std::memset(ply_stack, 0, sizeof ply_stack);
-        std::memset(game_history, 0, sizeof game_history);
-    }
-    first = false;
+    // The move buffer is not cleared: a generator writes every entry before it is read.
+    static bool reset_before = false;
+    zero_after_first_reset(reset_before, ply_stack, game_history);
     search_ply = 0;
     clear_board();
     set_board(START_FEN);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace vossik {
 
@@ -107,6 +108,15 @@ extern uint64_t pawn_set[2];
 inline constexpr uint64_t square_bit(int s) { return uint64_t(1) << ((s + (s & 7)) >> 1); }
 
 void clear_board();
+
+// Zero-fills the objects of a subsystem's reset, except at its first call:
+// at start-up static storage is zero already, and pages left untouched stay
+// out of the resident set.
+template <class... T>
+inline void zero_after_first_reset(bool& reset_before, T&... objects) {
+    if (reset_before) (std::memset(&objects, 0, sizeof objects), ...);
+    reset_before = true;
+}
 // The position subsystem as at start-up: the ply stack and the game history
 // empty, search_ply 0, the start position set up.
 void reset_board();

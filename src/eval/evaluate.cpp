@@ -292,15 +292,8 @@ inline void copy_ranks(uint8_t* to, int to_rank, const uint8_t* from, int from_r
 }  // namespace
 
 void reset_evaluation() {
-    // Static storage starts zero: the first reset, at start-up, leaves the
-    // pages of the maps and caches untouched.
-    static bool first = true;
-    if (!first) {
-        std::memset(attack_maps, 0, sizeof attack_maps);
-        std::memset(pawn_cache, 0, sizeof pawn_cache);
-        std::memset(eval_cache, 0, sizeof eval_cache);
-    }
-    first = false;
+    static bool reset_before = false;
+    zero_after_first_reset(reset_before, attack_maps, pawn_cache, eval_cache);
     attack_map[WHITE] = ply_map(0, WHITE);
     attack_map[BLACK] = ply_map(0, BLACK);
     mg_score[WHITE] = mg_score[BLACK] = 0;

@@ -18,15 +18,8 @@ int32_t root_moves = 0;
 uint32_t check = 0, prom = 0, p7 = 0, single = 0, mt = 0, kt = 0, simple = 0, iid_cnt = 0;
 
 void reset_search() {
-    // Static storage starts zero: the first reset, at start-up, leaves the
-    // pages of the history and the PV table untouched.
-    static bool first = true;
-    if (!first) {
-        std::memset(history, 0, sizeof history);
-        std::memset(pv_table, 0, sizeof pv_table);
-        std::memset(pv_length, 0, sizeof pv_length);
-    }
-    first = false;
+    static bool reset_before = false;
+    zero_after_first_reset(reset_before, history, pv_table, pv_length);
     nodes = 0;
     stop_flag = 0;
     iter_depth = 0;
