@@ -13,20 +13,10 @@ protected:
         SearchFixture::SetUp();
         test::setup("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
         resize_hash(4);
-        saved_age_ = search_age;
         search_age = 9;
         hash_key = 0x123456789abcdefULL;
     }
-    void TearDown() override {
-        search_age = saved_age_;
-        resize_hash(4);
-        test::setup("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
-        SearchFixture::TearDown();
-    }
     static HashEntry& entry() { return hash_table[hash_key % uint64_t(hash_count)]; }
-
-private:
-    uint32_t saved_age_ = 0;
 };
 
 constexpr Move kMove = 0x401234;  // a move word with a flag bit, 24 bits

@@ -29,17 +29,6 @@ Outcome guarded(const std::function<void()>& f) {
 
 class PollingTest : public SearchFixture {
 protected:
-    void SetUp() override {
-        SearchFixture::SetUp();
-        stop_flag = 0;
-        saved_nodes_ = nodes;
-        nodes = 0;
-    }
-    void TearDown() override {
-        nodes = saved_nodes_;
-        SearchFixture::TearDown();
-        test::setup(kStart);  // a quit leaves the board in mid-search
-    }
 
     // A fresh search of the start position to `depth` with the current hooks.
     static Outcome search_start(int depth) {
@@ -48,9 +37,6 @@ protected:
         max_depth = depth;
         return guarded([] { iterate(); });
     }
-
-private:
-    int64_t saved_nodes_ = 0;
 };
 
 TEST_F(PollingTest, LinesReadWhilePolling) {

@@ -16,17 +16,10 @@ class PvTest : public SearchFixture {
 protected:
     void SetUp() override {
         SearchFixture::SetUp();
-        std::memset(pv_table, 0, sizeof pv_table);
-        std::memset(pv_length, 0, sizeof pv_length);
-        saved_nodes_ = nodes;
         fake_now = 250000;
         start_time = 250000 - 1234;  // the time field reads 1234
         nodes = 56789;
         iter_depth = 5;
-    }
-    void TearDown() override {
-        nodes = saved_nodes_;
-        SearchFixture::TearDown();
     }
     static void set_row(std::initializer_list<Move> moves) {
         std::memset(pv_table[0], 0, sizeof pv_table[0]);
@@ -37,9 +30,6 @@ protected:
     static std::string report(int score) {
         return test::capture([score] { print_pv(score); });
     }
-
-private:
-    int64_t saved_nodes_ = 0;
 };
 
 TEST_F(PvTest, UpdateCopiesTheChildRow) {
