@@ -1,6 +1,5 @@
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "board/board.h"
 #include "eval/eval.h"
@@ -25,9 +24,8 @@ void split_first_word(char* text, char (&word)[WORD_SIZE]) {
 }
 
 bool line_is(const char* line, const char* name) {
-    const size_t n = std::strlen(name);
-    if (strncasecmp(line, name, n) != 0) return false;
-    return *skip_space(line + n) == '\0';
+    if (!starts_nocase(line, name)) return false;
+    return *skip_space(line + std::strlen(name)) == '\0';
 }
 
 void set_up_position(const char* fen) {
@@ -125,7 +123,7 @@ void handle_command() {
     split_first_word(input_line, word);
     if (word[0] == '\0') return;  // an empty line
     for (const Command& c : commands)
-        if (strcasecmp(word, c.name) == 0) {
+        if (same_nocase(word, c.name)) {
             c.handler();
             return;
         }

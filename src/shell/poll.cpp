@@ -3,7 +3,6 @@
 // periodic node report.
 #include <cinttypes>
 #include <cstdio>
-#include <strings.h>
 
 #include "search/search.h"
 #include "shell/shell.h"
@@ -19,9 +18,9 @@ enum class SearchLine { STOP, PONDERHIT, QUIT, ISREADY, OTHER };
 // What a line read during a search or the wait after it asks for; stop,
 // ponderhit and quit are known by their first characters.
 SearchLine kind_of(const char* line) {
-    if (strncasecmp(line, "stop", 4) == 0) return SearchLine::STOP;
-    if (strncasecmp(line, "ponderhit", 9) == 0) return SearchLine::PONDERHIT;
-    if (strncasecmp(line, "quit", 4) == 0) return SearchLine::QUIT;
+    if (starts_nocase(line, "stop")) return SearchLine::STOP;
+    if (starts_nocase(line, "ponderhit")) return SearchLine::PONDERHIT;
+    if (starts_nocase(line, "quit")) return SearchLine::QUIT;
     if (line_is(line, "isready")) return SearchLine::ISREADY;
     return SearchLine::OTHER;
 }

@@ -93,6 +93,19 @@ inline const char* skip_space(const char* p) {
     while (is_space(*p)) ++p;
     return p;
 }
+// Text compared without regard to the case of ASCII letters, as strcasecmp
+// compares in the C locale: two whole texts, and the start of a text with a prefix.
+inline char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+inline bool same_nocase(const char* a, const char* b) {
+    for (; ascii_lower(*a) == ascii_lower(*b); ++a, ++b)
+        if (*a == '\0') return true;
+    return false;
+}
+inline bool starts_nocase(const char* text, const char* prefix) {
+    for (; *prefix; ++text, ++prefix)
+        if (ascii_lower(*text) != ascii_lower(*prefix)) return false;
+    return true;
+}
 // Splits `text` in place: its first word (cut to WORD_SIZE - 1 characters)
 // goes to `word`, and the rest after its white space replaces the text;
 // when nothing follows the word the text stays as it was.

@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "board/board.h"
 #include "movegen/movegen.h"
@@ -25,14 +24,14 @@ void cmd_isready() { std::printf("readyok\n"); }
 void cmd_setoption() {
     char word[WORD_SIZE];
     split_first_word(input_line, word);
-    if (strcasecmp(word, "name") != 0) return;
+    if (!same_nocase(word, "name")) return;
     const char* option = skip_space(input_line);
-    if (strncasecmp(option, "hash", 4) != 0) {
+    if (!starts_nocase(option, "hash")) {
         std::printf("unsupported option: %s\n", option);
         return;
     }
     // "value" one separator after the name, the number one separator after it.
-    if (option[4] == '\0' || strncasecmp(option + 5, "value", 5) != 0) return;
+    if (option[4] == '\0' || !starts_nocase(option + 5, "value")) return;
     const long v = option[10] == '\0' ? 0 : std::strtol(option + 11, nullptr, 10);
     const int megabytes = v == 1 ? 16 : v <= 3 ? 4 : v <= 256 ? int(v) : 256;
     std::printf("setting hash size to %d\n", megabytes);
@@ -45,17 +44,17 @@ static_assert(INPUT_SIZE - 1 >= 13 + 100 + 7 + (HISTORY_SIZE - HISTORY_RESERVE) 
 
 void cmd_position() {
     const char* p = input_line;
-    if (strncasecmp(input_line, "startpos", 8) == 0) {
+    if (starts_nocase(input_line, "startpos")) {
         set_up_position(START_FEN);
         p = input_line + 8;
-    } else if (strncasecmp(input_line, "fen", 3) == 0) {
+    } else if (starts_nocase(input_line, "fen")) {
         const char* fen = input_line[3] ? input_line + 4 : input_line + 3;
         set_up_position(fen);
         p = std::strchr(fen, 'm');
         if (!p) return;
     }
     p = skip_space(p);
-    if (strncasecmp(p, "moves", 5) != 0) return;
+    if (!starts_nocase(p, "moves")) return;
     p = skip_space(p + 5);
     while (*p) {
         const Move m = ply + 1 < HISTORY_SIZE - HISTORY_RESERVE ? parse_move(p) : 0;
