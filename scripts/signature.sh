@@ -9,6 +9,10 @@
 # --check compares the output with the saved signature, bench/signature.txt
 # at the default depth 8 and bench/signature-dN.txt at another depth, and
 # exits 1 on any difference.
+#
+# VOSSIK_ENGINE names another engine file to run instead of the build's, and
+# VOSSIK_RUNNER a program to start it through (scripts/wine-test.sh runs the
+# Windows build under wine this way).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,13 +28,18 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j"$(nproc)" --target vossik >/dev/null
+engine=("$build/vossik")
+if [ -n "${VOSSIK_ENGINE:-}" ]; then
+  engine=(${VOSSIK_RUNNER:+"$VOSSIK_RUNNER"} "$VOSSIK_ENGINE")
+else
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$build" -j"$(nproc)" --target vossik >/dev/null
+fi
 
 # The engine polls standard input while it searches, and the end of input
 # ends it: keep the pipe open until the averages are printed, then quit.
 run_bench() {
-  coproc ENGINE { "$build/vossik"; }
+  coproc ENGINE { "${engine[@]}"; }
   printf 'go depth %s\nbench\n' "$depth" >&"${ENGINE[1]}"
   local line
   while IFS= read -r line <&"${ENGINE[0]}"; do

@@ -11,6 +11,10 @@ parallel across worker processes.
     scripts/soak.py --games 500 --workers 6 [--engine build/vossik]
     scripts/soak.py --games 200 --workers 3 --ponder
     scripts/soak.py --selftest        # perft check of the move generator
+    scripts/soak.py --games 4 --engine build-win/vossik.exe --runner /usr/lib/wine/wine64   # the Windows build
+
+--engine and --runner default to the environment variables VOSSIK_ENGINE and
+VOSSIK_RUNNER (the program that starts the engine, e.g. wine64 for vossik.exe).
 
 Exit status 0 when every game ended without a fault.
 """
@@ -309,7 +313,7 @@ def play_game(args, index):
 
     try:
         for colour in "wb":
-            e = Engine(args.engine)
+            e = Engine([args.runner, args.engine] if args.runner else args.engine)
             engines[colour] = e
             e.send("uci")
             e.wait_for("uciok", time.monotonic() + 10)
@@ -395,7 +399,9 @@ def worker(job):
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    ap.add_argument("--engine", default=os.path.join(root, "build", "vossik"))
+    ap.add_argument("--engine", default=os.environ.get("VOSSIK_ENGINE") or os.path.join(root, "build", "vossik"))
+    ap.add_argument("--runner", default=os.environ.get("VOSSIK_RUNNER", ""),
+                    help="program that starts the engine, e.g. wine64")
     ap.add_argument("--games", type=int, default=500)
     ap.add_argument("--workers", type=int, default=min(6, os.cpu_count() or 1))
     ap.add_argument("--base-ms", type=int, default=2000)
@@ -412,7 +418,7 @@ def main():
     args = ap.parse_args()
     if args.selftest:
         return selftest()
-    if not os.access(args.engine, os.X_OK):
+    if not os.access(args.engine, os.R_OK if args.runner else os.X_OK):
         print(f"soak: no engine at {args.engine}", file=sys.stderr)
         return 2
 

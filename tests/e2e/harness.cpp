@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <thread>
@@ -149,6 +150,11 @@ std::string escaped(const std::string& text) {
     return r + "\"";
 }
 
+std::string engine_path() {
+    const char* e = std::getenv("VOSSIK_ENGINE");
+    return e && *e ? e : ENGINE_PATH;
+}
+
 std::string banner() { return "\n\t Vossik 0.5.1 \n\n"; }
 
 Outcome run(const Session& session) {
@@ -181,9 +187,15 @@ Outcome run(const Session& session) {
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
     std::string program = session.program;
-    char* argv[] = {program.data(), nullptr};
+    std::string runner;
+    if (const char* r = std::getenv("VOSSIK_RUNNER"); r && *r && program == engine_path()) runner = r;
+    std::vector<char*> argv;
+    if (!runner.empty()) argv.push_back(runner.data());
+    argv.push_back(program.data());
+    argv.push_back(nullptr);
+    const std::string& started = runner.empty() ? program : runner;
     pid_t pid = -1;
-    int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv, environ);
+    int rc = posix_spawn(&pid, started.c_str(), &actions, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     close(in[0]);
@@ -191,7 +203,7 @@ Outcome run(const Session& session) {
     close(err[1]);
     int to_child = in[1], from_child = out[0], err_child = err[0];
     if (rc != 0) {
-        ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(rc);
+        ADD_FAILURE() << "cannot start " << started << ": " << std::strerror(rc);
         close_fd(to_child);
         close_fd(from_child);
         close_fd(err_child);

@@ -16,6 +16,11 @@ inline constexpr const char* ENGINE_PATH = VOSSIK_BINARY;
 inline constexpr const char* ENGINE_PATH = "";
 #endif
 
+// The engine the sessions run: the build's own binary, or the file named by
+// the environment variable VOSSIK_ENGINE. When VOSSIK_RUNNER is set too, the
+// engine is started through that program, e.g. wine64 for vossik.exe.
+std::string engine_path();
+
 // One piece of the script. It is written once delay_ms have passed since the
 // previous piece was written (or since start), and, when wait_for is not
 // empty, once the output printed since the previous piece contains wait_for.
@@ -35,7 +40,8 @@ struct Session {
     int close_delay_ms = 0;
     // The engine is killed after this long and the session fails.
     int timeout_ms = 30000;
-    std::string program = ENGINE_PATH;
+    // Another program to run instead of the engine (not through the runner).
+    std::string program = engine_path();
 };
 
 struct Outcome {
