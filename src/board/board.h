@@ -75,6 +75,20 @@ struct MoveEntry {
     int32_t score;
 };
 
+// Rook squares of a castling move, by the king's destination.
+struct CastleRook {
+    int from, to, code;
+};
+
+inline constexpr CastleRook castle_rook(int to) {
+    switch (to) {
+        case G1: return {H1, F1, WHITE_ROOK};
+        case C1: return {A1, D1, WHITE_ROOK};
+        case G8: return {H8, F8, BLACK_ROOK};
+        default: return {A8, D8, BLACK_ROOK};
+    }
+}
+
 // ---- Board and piece lists ------------------------------------------------
 
 // Both arrays cover indices -64..191; index s lives at entry 64 + s.

@@ -8,20 +8,6 @@ namespace vossik {
 
 namespace {
 
-// Rook squares of a castling move, by the king's destination.
-struct CastleRook {
-    int from, to, code;
-};
-
-inline CastleRook castle_rook(int to) {
-    switch (to) {
-        case G1: return {H1, F1, WHITE_ROOK};
-        case C1: return {A1, D1, WHITE_ROOK};
-        case G8: return {H8, F8, BLACK_ROOK};
-        default: return {A8, D8, BLACK_ROOK};
-    }
-}
-
 // Rights that survive a move to a square (a corner loses its rook's right)
 // and from a square (the king's square loses both).
 constexpr auto castle_keep_to = [] {
@@ -61,6 +47,8 @@ int make_move(Move move) {
     // Checked as changes: after a FEN error the key starts from 0, not from the board.
     const int32_t material_before = board_material();
     const uint64_t scratch_key_before = compute_key();
+    // The maps made for this position, which the next ply's maps start from.
+    assert(maps_consistent());
 #endif
 
     r.saved_enpassant = enpassant;
@@ -186,10 +174,12 @@ int unmake_move(Move move) {
     }
 
     assert(board_consistent());
+    assert(maps_consistent());
     return 0;
 }
 
 void make_null_move() {
+    assert(maps_consistent());
     PlyRecord& r = ply_stack[search_ply];
     PlyRecord& n = ply_stack[search_ply + 1];
     r.saved_enpassant = enpassant;
@@ -220,6 +210,7 @@ void unmake_null_move() {
     castle = r.saved_castle;
     fifty = r.saved_fifty;
     hash_key = r.saved_hash_key;
+    assert(maps_consistent());
 }
 
 }  // namespace vossik

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 
 #include "board/board.h"
@@ -103,28 +104,59 @@ int hung_value(int colour);
 
 // ---- Attack maps and evaluation ---------------------------------------------------
 
-// Per ply and colour a map laid out like the board: index s at byte 64 + s.
-// Count of attackers in bits 0-2, kind bits 8 pawn, 16 knight or bishop,
-// 32 rook, 64 queen, 128 king.
-extern uint8_t attack_maps[PLY_STACK_SIZE][2][256];
+// Per ply and colour a map laid out like the board: index s at entry 64 + s.
+// Each entry counts the attackers of each kind exactly: pawns in bits 0-1,
+// knights and bishops 2-5, rooks 6-8, queens 9-12, the king bit 13. A byte
+// whose count stopped at 7 could not lose an attacker again; a word can. The
+// map byte (count of attackers in bits 0-2, stopping at 7; kind bits 8 pawn,
+// 16 knight or bishop, 32 rook, 64 queen, 128 king) is read off the word
+// through map_byte; a word is 0 exactly when its byte is.
+extern uint16_t attack_maps[PLY_STACK_SIZE][2][256];
 // The maps of the ply evaluated last.
-extern uint8_t* attack_map[2];
+extern uint16_t* attack_map[2];
 
-inline uint8_t* ply_map(int p, int colour) { return attack_maps[p][colour] + 64; }
+inline uint16_t* ply_map(int p, int colour) { return attack_maps[p][colour] + 64; }
 
-// A map byte after one more attack of a kind, by kind (8 pawn .. 128 king as
-// rows 0 .. 4) and byte: the kind bit set and the count raised, stopping at 7.
-inline constexpr std::array<std::array<uint8_t, 256>, 5> attack_step = [] {
-    std::array<std::array<uint8_t, 256>, 5> t{};
-    for (int row = 0; row < 5; ++row)
-        for (int b = 0; b < 256; ++b) t[row][b] = uint8_t(((b & 7) == 7 ? b : b + 1) | (8 << row));
+// The empty squares each bishop, rook and queen reaches, by its square, per ply.
+extern uint8_t slider_mobility[PLY_STACK_SIZE][128];
+
+// One attacker of a kind in a count word, by kind (8 pawn .. 128 king as rows 0 .. 4).
+inline constexpr uint16_t count_step[5] = {1, 1 << 2, 1 << 6, 1 << 9, 1 << 13};
+inline constexpr int COUNT_BITS = 14;
+
+// The map byte of a word: the kind bits of the kinds present and the number
+// of attackers, stopping at 7.
+inline constexpr std::array<uint8_t, 1 << COUNT_BITS> map_byte = [] {
+    std::array<uint8_t, 1 << COUNT_BITS> t{};
+    for (int w = 0; w < (1 << COUNT_BITS); ++w) {
+        const int n[5] = {w & 3, (w >> 2) & 15, (w >> 6) & 7, (w >> 9) & 15, (w >> 13) & 1};
+        int total = 0, kinds = 0;
+        for (int row = 0; row < 5; ++row) {
+            total += n[row];
+            if (n[row]) kinds |= 8 << row;
+        }
+        t[w] = uint8_t(kinds | (total < 7 ? total : 7));
+    }
     return t;
 }();
 
-// Records one attack of a kind in one look-up.
-inline void record_attack(uint8_t* map, int s, int kind) {
-    map[s] = attack_step[std::countr_zero(unsigned(kind)) - 3][map[s]];
+// The map byte of square s, on the board (off-board entries have no meaning).
+inline uint8_t map_byte_at(const uint16_t* map, int s) {
+    assert(map[s] < map_byte.size());
+    return map_byte[map[s]];
 }
+
+// Brings the maps of the current ply up to date and points attack_map at
+// them: from the parent ply's maps and the move made, when those maps were
+// made for the parent's position, else from the board.
+void update_maps();
+// Builds the maps of the current ply from the board.
+void build_maps();
+// From now on no ply's maps count as made for a position (the next ones are built from the board).
+void forget_maps();
+// The current ply's maps and slider mobility agree with a build
+// from the board, or were not made for the current position.
+bool maps_consistent();
 
 extern int32_t mg_score[2];
 extern int32_t eg_score[2];
@@ -137,17 +169,18 @@ extern int16_t (*rear_pawn_rank)[10];
 extern int32_t centre_pawn_attacks[2];
 
 // The static score of the position in centipawns, from the side to move's
-// view. Builds this ply's two attack maps and makes them the attack_map
-// pair, fills piece_count and pieces of this ply's record, and leaves
+// view. Makes this ply's two attack maps (update_maps) and makes them the
+// attack_map pair, fills piece_count and pieces of this ply's record, and leaves
 // mg_score, eg_score and the pawn tables of this position behind. The
 // position is not changed.
 int evaluate();
-// The same score, maps and piece counts, taken from a cache of evaluated positions when the
-// position's key is there (the off-board bytes of the maps are not set then).
+// The same score, maps and piece counts; the score and piece counts are taken from a cache
+// of evaluated positions when the position's key is there.
 int cached_evaluate();
 // The evaluation as at start-up: the attack maps and the scores of the last
-// evaluation zero, the caches of pawn structures and of evaluated positions
-// empty. The constant tables (distance, exchange) stay as built.
+// evaluation zero, no maps made for any position, the caches of pawn
+// structures and of evaluated positions empty. The constant tables
+// (distance, exchange) stay as built.
 void reset_evaluation();
 // Starts loading the cache entry of the current position, for a cached_evaluate that follows.
 void prefetch_evaluation();

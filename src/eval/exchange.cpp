@@ -89,8 +89,8 @@ int capture_gain(int from, int to) {
     const int c = p >> 3;
     const int t = p & 7;
     const int u = piece_units[board[to]];
-    const unsigned e = attack_map[c ^ 1][to];
-    const unsigned o = attack_map[c][to];
+    const unsigned e = map_byte_at(attack_map[c ^ 1], to);
+    const unsigned o = map_byte_at(attack_map[c], to);
     if (e == 0 || o == 0) return u;
     const unsigned own = (o - 1) & ~unsigned(kind_bit[t]) & 0xff;
     return u - exchange_table[t - 1][e][own];
@@ -98,12 +98,12 @@ int capture_gain(int from, int to) {
 
 int hung_value(int colour) {
     static constexpr int table_by_type[6] = {0, 0, 2, 2, 3, 4};
-    const uint8_t* const enemy = attack_map[colour ^ 1];
-    const uint8_t* const own = attack_map[colour];
+    const uint16_t* const enemy = attack_map[colour ^ 1];
+    const uint16_t* const own = attack_map[colour];
     int sum = 0;
     for (int type = PAWN; type <= QUEEN; ++type)
         for (int s = list_first(colour * 8 + type); s < LIST_END; s = piece_links[s].next)
-            sum += exchange_table[table_by_type[type]][enemy[s]][own[s]];
+            sum += exchange_table[table_by_type[type]][map_byte_at(enemy, s)][map_byte_at(own, s)];
     return 100 * sum;
 }
 

@@ -48,19 +48,19 @@ inline int half_shield(int colour, int s) { return shield(colour, s) >> 1; }
 // Inlined into score_king_safety: as a call it saved and restored six registers
 // each time (about 1.5% of the instructions of a search).
 [[gnu::always_inline]] inline int king_danger(int c, int k) {
-    const uint8_t* const enemy = attack_map[c ^ 1];
+    const uint16_t* const enemy = attack_map[c ^ 1];
     const KingZone& zone = king_zone[k];
     int danger = king_zone_base[c][k];
     unsigned kinds = 0;
     for (int t : zone.near) {
-        const unsigned a = enemy[t];
+        const unsigned a = map_byte_at(enemy, t);
         kinds |= a;
         danger += near_danger[a];
     }
     const int f = file_of(k);
     for (int ff = f - 1; ff <= f + 1; ++ff)
         if (pawn_file_count[c][ff + 1] == 0) ++danger;
-    for (int t : zone.ahead[c]) kinds |= enemy[t];
+    for (int t : zone.ahead[c]) kinds |= map_byte_at(enemy, t);
     return danger + king_attack_kinds[kinds >> 3];
 }
 

@@ -115,7 +115,7 @@ inline bool slider_of_line(int code, int colour, const Direction& line) {
 // no line ran through its old square), and after another piece's move when
 // a line from the king through the vacated square now reaches an enemy
 // slider. An en-passant capture empties a second square: it gets the full test.
-int exposes_king(Move move, const uint8_t* enemy_map) {
+int exposes_king(Move move, const uint16_t* enemy_map) {
     const int k = king_square(xside);
     const int from = move_from(move);
     const int to = move_to(move);
@@ -128,7 +128,7 @@ int exposes_king(Move move, const uint8_t* enemy_map) {
     return slider_of_line(board[t], side, line);
 }
 
-int quiet_move_exposes_king(Move move, const uint8_t* enemy_map) {
+int quiet_move_exposes_king(Move move, const uint16_t* enemy_map) {
     const int k = king_square(side);
     const int from = move_from(move);
     const int to = move_to(move);

@@ -50,7 +50,7 @@ struct MeetsCheck {
 
 // King moves to the squares the opponent's attack map shows free.
 struct KingSafe {
-    const uint8_t* enemy_map;
+    const uint16_t* enemy_map;
     static constexpr bool quiets = true;
     bool operator()(int t) const { return enemy_map[t] == 0; }
 };

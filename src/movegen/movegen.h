@@ -54,10 +54,10 @@ int gives_check(Move move);
 // move left that king attacked, as attacked_by(side, king_square(xside))
 // would say. `enemy_map` is the attack map of the side now to move, built
 // for the position before the move.
-int exposes_king(Move move, const uint8_t* enemy_map);
+int exposes_king(Move move, const uint16_t* enemy_map);
 // The same answer for a move not yet made (side to move is the mover), for a
 // move that is neither a capture nor a promotion.
-int quiet_move_exposes_king(Move move, const uint8_t* enemy_map);
+int quiet_move_exposes_king(Move move, const uint16_t* enemy_map);
 
 // ---- Generators ---------------------------------------------------------------------
 

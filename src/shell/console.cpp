@@ -35,9 +35,9 @@ void print_link_rows(bool next) {
     }
 }
 
-void print_map(const uint8_t* map) {
+void print_map(const uint16_t* map) {
     for (int r = 7; r >= 0; --r) {
-        for (int f = 0; f < 8; ++f) std::printf("%02x ", map[r * 16 + f]);
+        for (int f = 0; f < 8; ++f) std::printf("%02x ", map_byte_at(map, r * 16 + f));
         std::printf("\n");
     }
 }

@@ -48,11 +48,11 @@ bool maps_match_board(Failures& failures, const std::string& fen) {
             ok = false;
         }
         const auto expected = evaltest::recount_attacks(c);
-        const uint8_t* map = ply_map(search_ply, c);
+        const uint16_t* map = ply_map(search_ply, c);
         for (int s = 0; s < 128; ++s) {
-            if (!on_board(s) || map[s] == expected[s]) continue;
+            if (!on_board(s) || map_byte_at(map, s) == expected[s]) continue;
             if (failures.report())
-                ADD_FAILURE() << fen << " colour " << c << " " << evaltest::square_name(s) << ": map " << int(map[s])
+                ADD_FAILURE() << fen << " colour " << c << " " << evaltest::square_name(s) << ": map " << int(map_byte_at(map, s))
                               << ", recount " << int(expected[s]);
             ok = false;
         }
@@ -63,8 +63,9 @@ bool maps_match_board(Failures& failures, const std::string& fen) {
 std::array<uint8_t, 256> copy_maps(int p) {
     std::array<uint8_t, 256> out{};
     for (int s = 0; s < 128; ++s) {
-        out[s] = ply_map(p, WHITE)[s];
-        out[128 + s] = ply_map(p, BLACK)[s];
+        if (!on_board(s)) continue;  // off-board entries have no meaning
+        out[s] = map_byte_at(ply_map(p, WHITE), s);
+        out[128 + s] = map_byte_at(ply_map(p, BLACK), s);
     }
     return out;
 }
@@ -161,7 +162,7 @@ EvalResult eval_result(int score) {
     int i = 0;
     for (int c : {WHITE, BLACK})
         for (int s = 0; s < 128; ++s)
-            if (on_board(s)) r.maps[i++] = attack_map[c][s];
+            if (on_board(s)) r.maps[i++] = map_byte_at(attack_map[c], s);
     std::memcpy(r.piece_count, ply_stack[search_ply].piece_count, sizeof r.piece_count);
     std::memcpy(r.pieces, ply_stack[search_ply].pieces, sizeof r.pieces);
     return r;
@@ -175,7 +176,7 @@ bool same(const EvalResult& a, const EvalResult& b) {
 // Overwrites this ply's maps (squares 0 to 127; the padding around them is the
 // evaluation's own) and counts, so that a cached result must set all of them.
 void scribble_ply() {
-    for (int c : {WHITE, BLACK}) std::memset(ply_map(search_ply, c), 0xa5, 128);
+    for (int c : {WHITE, BLACK}) std::memset(ply_map(search_ply, c), 0xa5, 128 * sizeof(uint16_t));
     std::memset(ply_stack[search_ply].piece_count, 0x5a, sizeof ply_stack[search_ply].piece_count);
     std::memset(ply_stack[search_ply].pieces, 0x5a, sizeof ply_stack[search_ply].pieces);
 }

@@ -231,11 +231,11 @@ TEST(EvalAttackMaps, CountStopsAtSevenKindsStillAdded) {
         evaluate();
         ASSERT_EQ(attack_map[WHITE], ply_map(0, WHITE));
         ASSERT_EQ(attack_map[BLACK], ply_map(0, BLACK));
-        EXPECT_EQ(attack_map[WHITE][sq('d', 4)], c.byte_d4) << c.fen;
+        EXPECT_EQ(map_byte_at(attack_map[WHITE], sq('d', 4)), c.byte_d4) << c.fen;
         const auto white = evaltest::recount_attacks(WHITE);
         for (int s = 0; s < 128; ++s) {
             if (!on_board(s)) continue;
-            EXPECT_EQ(attack_map[WHITE][s], white[s]) << c.fen << " " << evaltest::square_name(s);
+            EXPECT_EQ(map_byte_at(attack_map[WHITE], s), white[s]) << c.fen << " " << evaltest::square_name(s);
         }
     }
 }
@@ -243,9 +243,9 @@ TEST(EvalAttackMaps, CountStopsAtSevenKindsStillAdded) {
 TEST(EvalAttackMaps, BishopRayFromCorner) {
     setup_eval("7k/8/8/8/8/8/8/B3K3 w - - 0 1");
     evaluate();
-    for (int s = sq('b', 2); s <= H8; s += 17) EXPECT_EQ(attack_map[WHITE][s], 16 + 1) << evaltest::square_name(s);
+    for (int s = sq('b', 2); s <= H8; s += 17) EXPECT_EQ(map_byte_at(attack_map[WHITE], s), 16 + 1) << evaltest::square_name(s);
     // The h8 king stops the ray; the black king defends nothing of White's.
-    EXPECT_EQ(attack_map[BLACK][sq('g', 7)], 128 + 1);
+    EXPECT_EQ(map_byte_at(attack_map[BLACK], sq('g', 7)), 128 + 1);
 }
 
 }  // namespace

@@ -69,8 +69,8 @@ TEST(EvalExchange, TablesMatchSwapOffAndStayInRange) {
 TEST(EvalExchange, QueenKnightPawnExample) {
     setup_eval("4k3/8/8/4p3/3Q4/5N2/8/4K3 w - - 0 1");
     evaluate();
-    EXPECT_EQ(attack_map[WHITE][sq('d', 4)], 17);
-    EXPECT_EQ(attack_map[BLACK][sq('d', 4)], 9);
+    EXPECT_EQ(map_byte_at(attack_map[WHITE], sq('d', 4)), 17);
+    EXPECT_EQ(map_byte_at(attack_map[BLACK], sq('d', 4)), 9);
     EXPECT_EQ(hung_value(WHITE), 900);
     EXPECT_EQ(hung_value(BLACK), 100);
     EXPECT_EQ(capture_gain(sq('d', 4), sq('e', 5)), 1);
