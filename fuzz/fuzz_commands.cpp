@@ -62,7 +62,7 @@ uint32_t next_random() {
 uint32_t fake_clock() {
     if (++clock_calls > CLOCK_CALL_CAP) std::longjmp(back, 2);
     // The searchers poll when the node count is a multiple of 8192.
-    if (nodes > 0 && (nodes & 8191) == 0 && ++search_polls > SEARCH_POLL_CAP) std::longjmp(back, 2);
+    if (nodes > 0 && (nodes & POLL_MASK) == 0 && ++search_polls > SEARCH_POLL_CAP) std::longjmp(back, 2);
     fake_now += 1 + next_random() % 16384;
     return fake_now;
 }

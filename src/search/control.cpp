@@ -63,7 +63,7 @@ int search_root(int depth, int alpha, int beta) {
         }
         ++root_moves;
         const bool checking = attacked_by(xside, king_square(side));
-        const int d = depth - 4 + (checking ? 4 : 0);
+        const int d = depth - ONE_PLY + (checking ? ONE_PLY : 0);  // a check is extended by a ply
         int score;
         if (root_moves == 1) {
             score = -search(d, -beta, -alpha, 1);
@@ -101,14 +101,14 @@ void iterate() {
     int score = 0, prev = 0, alpha = -INF_SCORE, beta = INF_SCORE;
     for (int i = 1; i <= max_depth; ) {
         iter_depth = i;
-        score = search_root(4 * i, alpha, beta);
+        score = search_root(ONE_PLY * i, alpha, beta);
         if (stop_flag) {
             if (root_moves <= 1) score = prev;
             break;
         }
         if (score >= beta || score <= alpha) {
             print_pv(score);
-            const int s = search_root(4 * i, -INF_SCORE, INF_SCORE);
+            const int s = search_root(ONE_PLY * i, -INF_SCORE, INF_SCORE);
             if (stop_flag) {
                 if (root_moves >= 2) score = s;
                 break;

@@ -11,11 +11,9 @@ namespace {
 
 // ---- Tunables: depths in quarter plies, margins in centipawns ---------------------
 
-constexpr int ONE_PLY = 4;
 // Depth 3 and less is the quiescence search's, and so is every node beyond
-// ply 50: the ply stack, the attack maps and the PV table end at ply 51.
+// MAX_SEARCH_PLY.
 constexpr int HORIZON_DEPTH = 3;
-constexpr int MAX_SEARCH_PLY = 50;
 // One ply above the horizon a static threat test stands in for the null move,
 // whose reduced search would be a bare quiescence search.
 constexpr int FRONTIER_DEPTH = 4;
@@ -159,7 +157,7 @@ int null_move_search(int depth, int beta) {
 
 int search(int depth, int alpha, int beta, int null_ok) {
     // ---- Stop, repetition, horizon ---------------------------------------------------
-    if ((nodes & 8191) == 0) check_input();
+    if ((nodes & POLL_MASK) == 0) check_input();
     if (stop_flag) return 0;
     if (repeats_position()) return 0;
     if (depth <= HORIZON_DEPTH || search_ply > MAX_SEARCH_PLY) return quiesce(depth, alpha, beta);

@@ -31,11 +31,11 @@ void score_captures() {
 }  // namespace
 
 int quiesce(int depth, int alpha, int beta) {
-    if ((nodes & 8191) == 0) check_input();
+    if ((nodes & POLL_MASK) == 0) check_input();
     if (stop_flag) return 0;
     ++nodes;
     pv_length[search_ply] = search_ply;
-    if (search_ply > 50) return cached_evaluate();
+    if (search_ply > MAX_SEARCH_PLY) return cached_evaluate();
 
     if (repeats_position()) return 0;
 
@@ -61,7 +61,7 @@ int quiesce(int depth, int alpha, int beta) {
             unmake_move(m);
             continue;
         }
-        const int score = -quiesce(depth - 4, -beta, -alpha);
+        const int score = -quiesce(depth - ONE_PLY, -beta, -alpha);
         unmake_move(m);
         if (score > alpha) {
             if (score >= beta) return score;

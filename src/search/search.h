@@ -14,6 +14,14 @@ inline constexpr int32_t MATE_BOUND = 32468;  // magnitude of a mate score
 // null-move score below its negative is a mate threat.
 inline constexpr int32_t MATE_SCORE_BOUND = INF_SCORE - 200;
 
+// Depths are in quarter plies: one ply is 4, and extensions come in quarters.
+inline constexpr int ONE_PLY = 4;
+// No node beyond this ply searches: the quiescence search ends every line by
+// ply 51, where the ply stack, the attack maps and the PV table end.
+inline constexpr int MAX_SEARCH_PLY = 50;
+// The searchers poll input when the node count is a multiple of 8192.
+inline constexpr int64_t POLL_MASK = 8191;
+
 // ---- Search state ----------------------------------------------------------------
 
 extern int64_t nodes;

@@ -107,7 +107,7 @@ void cmd_bench() {
         int d = 1;
         for (; d <= max_depth; ++d) {
             iter_depth = d;
-            const int s = search_root(4 * d, -INF_SCORE, INF_SCORE);
+            const int s = search_root(ONE_PLY * d, -INF_SCORE, INF_SCORE);
             if (stop_flag) {
                 if (root_moves >= 2) score = s;
                 break;
