@@ -6,7 +6,7 @@ sends `stop`, `position B` and `go` right behind it, without waiting for the
 ponder search's bestmove. B is A with its last move taken back, so the side to
 move differs: a move for the wrong position is always illegal in B. Half the
 tries write the three lines at once, the other half in three writes (with no
-pause, or 1 ms between them). The script counts bestmoves for the wrong
+pause, or a random 0 to 4 ms between them). The script counts bestmoves for the wrong
 position, missing bestmoves and `Unexpected command` lines.
 
     scripts/stop_race.py --tries 2000 [--engine build/vossik] [--seed 1]
@@ -69,7 +69,7 @@ def main():
         if i % 2 == 0:
             engine.write("".join(behind))
         else:
-            gap = 0.001 if i % 4 == 1 else 0
+            gap = rng.uniform(0, 0.004) if i % 4 == 1 else 0
             for k, text in enumerate(behind):
                 if k and gap:
                     time.sleep(gap)

@@ -207,7 +207,7 @@ TEST(E2eCommandInPieces, EachCommandWhenItsLastPieceArrives) {
         s.chunks = {Chunk("uci\n")};
         s.chunks.insert(s.chunks.end(), c.chunks.begin(), c.chunks.end());
         s.close_stdin = false;
-        s.timeout_ms = 20000;
+        s.timeout_ms = 4000;  // a command that took no effect leaves the search running (movetime 5000)
         const Outcome o = run(s);
         EXPECT_EQ(o.status, 0) << c.name;
         EXPECT_EQ(answers(o.out), c.answers) << c.name << "\n" << o.out;
