@@ -50,7 +50,8 @@ def position_after(moves):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--tries", type=int, default=2000)
-    ap.add_argument("--engine", default="build/vossik")
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    ap.add_argument("--engine", default=os.path.join(root, "build", "vossik"))
     ap.add_argument("--seed", type=int, default=1)
     args = ap.parse_args()
     rng = random.Random(args.seed)
