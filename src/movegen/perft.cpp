@@ -38,11 +38,11 @@ void perft_command(const char* args) {
         return;
     }
     std::printf("perft for depth %d\n", int(depth));
-    const uint32_t t0 = clock_ms();
+    const uint32_t t0 = now_ms();
     search_ply = 0;
     nodes = 0;
     perft(int(depth));
-    uint32_t elapsed = clock_ms() - t0;
+    uint32_t elapsed = now_ms() - t0;
     if (elapsed == 0) elapsed = 1;
     std::printf("Nodes: %" PRId64 "   time: %u.%u   Nodes/sec: %" PRIu64 "\n", nodes, elapsed / 1000, elapsed % 1000,
                 (uint64_t(nodes) / elapsed) * 1000);
