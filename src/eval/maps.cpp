@@ -3,6 +3,7 @@
 // their squares, lengthens or shortens the rays of the sliders that pass
 // through a square that empties or fills, and adds the attacks of the pieces
 // that arrive. The exact counts behind each byte make every step reversible.
+#include <bit>
 #include <cassert>
 #include <cstring>
 
@@ -21,14 +22,47 @@ namespace {
 // names its position counts.
 uint64_t maps_key[PLY_STACK_SIZE];
 bool maps_made[PLY_STACK_SIZE];
+// The occupied squares of each ply's position, bit rank * 8 + file, kept with its maps.
+uint64_t occupancy[PLY_STACK_SIZE];
 
-// A set of maps being written: both colours' and the mobility row.
+// A set of maps being written: both colours', the mobility row and the occupied squares.
 struct Maps {
     uint16_t* counts[2];
     uint8_t* mobility;
+    uint64_t* occupied;
 };
 
-Maps ply_maps(int p) { return {{ply_map(p, WHITE), ply_map(p, BLACK)}, slider_mobility[p]}; }
+Maps ply_maps(int p) { return {{ply_map(p, WHITE), ply_map(p, BLACK)}, slider_mobility[p], &occupancy[p]}; }
+
+// By line (steps 15, 17, 1, 16), by side (the step up, then down) and square
+// (bit index): the squares beyond the square to the edge, and one bit that
+// ends the search for the nearest piece: the last square before the edge,
+// or the square itself when it stands on that edge.
+struct LineRays {
+    uint64_t ray[4][2][64];
+    uint64_t end[4][2][64];
+};
+
+constexpr LineRays line_rays = [] {
+    LineRays t{};
+    constexpr int steps[4] = {15, 17, 1, 16};
+    for (int line = 0; line < 4; ++line)
+        for (int side = 0; side < 2; ++side)
+            for (int s = 0; s < 128; ++s) {
+                if (!on_board(s)) continue;
+                const int step = side == 0 ? steps[line] : -steps[line];
+                const int i = (s + (s & 7)) >> 1;
+                int last = s;
+                for (int q = s + step; on_board(q); q += step) {
+                    t.ray[line][side][i] |= square_bit(q);
+                    last = q;
+                }
+                t.end[line][side][i] = square_bit(last);
+            }
+    return t;
+}();
+
+inline int square_of_bit(int i) { return i + (i & 56); }
 
 // Count step by piece code (GUARD and EMPTY 0), and the step of a slider
 // that moves along a diagonal or along a rank or file (0 for other codes).
@@ -53,9 +87,6 @@ constexpr auto line_slider = [] {
     }
     return t;
 }();
-
-// The fields of the kinds that can attack along a diagonal and along a rank or file.
-constexpr unsigned LINE_KINDS[2] = {0x3c | 0x1e00, 0x1c0 | 0x1e00};
 
 // Adds (SIGN 1) or takes away (SIGN -1) one attacker of a count step on square t.
 template <int SIGN>
@@ -113,37 +144,42 @@ void piece_attacks(const Maps& m, int code, int s) {
 // next piece beyond it, or one whose ray went through s now stops there: the
 // squares past s change, the attack on s itself stays.
 template <int SIGN, int LINE, int D>
-[[gnu::always_inline]] inline void cross_line(const Maps& m, int s, unsigned near) {
-    if (!(near & LINE_KINDS[LINE])) return;
-    int b = s + D, past_b = 1;
-    for (; board[b] == EMPTY; b += D) ++past_b;
-    int a = s - D, past_a = 1;
-    for (; board[a] == EMPTY; a -= D) ++past_a;
-    if (const uint16_t step = line_slider[LINE][board[a]]) {
+[[gnu::always_inline]] inline void cross_line(const Maps& m, int s, int i, uint64_t occupied) {
+    // The nearest piece each way, or the last square before the edge (s itself on the edge).
+    const int b = square_of_bit(std::countr_zero((line_rays.ray[LINE][0][i] & occupied) |
+                                                 line_rays.end[LINE][0][i]));
+    const int a = square_of_bit(63 - std::countl_zero((line_rays.ray[LINE][1][i] & occupied) | line_rays.end[LINE][1][i]));
+    const uint16_t step_a = line_slider[LINE >> 1][board[a]];
+    const uint16_t step_b = line_slider[LINE >> 1][board[b]];
+    if (step_a) {
+        // A ray from a ends on b, or runs on past an empty last square.
         uint16_t* const counts = m.counts[board[a] >> 3];
-        for (int t = s + D;; t += D) {
-            mark<SIGN>(counts, t, step);
-            if (t == b) break;
-        }
-        m.mobility[a] = uint8_t(m.mobility[a] + SIGN * past_b);
+        for (int t = s + D; t != b + D; t += D) mark<SIGN>(counts, t, step_a);
+        const int past = distance[b - s] + (board[b] == EMPTY || b == s);
+        m.mobility[a] = uint8_t(m.mobility[a] + SIGN * past);
     }
-    if (const uint16_t step = line_slider[LINE][board[b]]) {
+    if (step_b) {
         uint16_t* const counts = m.counts[board[b] >> 3];
-        for (int t = s - D;; t -= D) {
-            mark<SIGN>(counts, t, step);
-            if (t == a) break;
-        }
-        m.mobility[b] = uint8_t(m.mobility[b] + SIGN * past_a);
+        for (int t = s - D; t != a - D; t -= D) mark<SIGN>(counts, t, step_b);
+        const int past = distance[s - a] + (board[a] == EMPTY || a == s);
+        m.mobility[b] = uint8_t(m.mobility[b] + SIGN * past);
     }
 }
 
+// Square s has just been emptied (SIGN 1) or filled (SIGN -1), the rest of
+// the board as before. A slider whose ray stopped at s now reaches on to the
+// next piece beyond it, or one whose ray went through s now stops there: the
+// squares past s change, the attack on s itself stays. The occupied squares
+// change with it.
 template <int SIGN>
 void cross_square(const Maps& m, int s) {
-    const unsigned near = m.counts[WHITE][s] | m.counts[BLACK][s];
-    cross_line<SIGN, 0, 15>(m, s, near);
-    cross_line<SIGN, 0, 17>(m, s, near);
-    cross_line<SIGN, 1, 1>(m, s, near);
-    cross_line<SIGN, 1, 16>(m, s, near);
+    const int i = (s + (s & 7)) >> 1;
+    const uint64_t occupied = SIGN > 0 ? *m.occupied & ~square_bit(s) : *m.occupied | square_bit(s);
+    *m.occupied = occupied;
+    cross_line<SIGN, 0, 15>(m, s, i, occupied);
+    cross_line<SIGN, 1, 17>(m, s, i, occupied);
+    cross_line<SIGN, 2, 1>(m, s, i, occupied);
+    cross_line<SIGN, 3, 16>(m, s, i, occupied);
 }
 
 // Copies the on-board part of one ply's maps to another's.
@@ -152,6 +188,7 @@ void copy_maps(const Maps& to, const Maps& from) {
         for (int r = 0; r < 128; r += 16) std::memcpy(to.counts[c] + r, from.counts[c] + r, 16);
     // Rank by rank: as one block the copy becomes a call.
     for (int r = 0; r < 128; r += 16) std::memcpy(to.mobility + r, from.mobility + r, 8);
+    *to.occupied = *from.occupied;
 }
 
 void clear_maps(const Maps& m) {
@@ -161,8 +198,12 @@ void clear_maps(const Maps& m) {
 
 void build_from_board(const Maps& m) {
     clear_maps(m);
+    *m.occupied = 0;
     for (int code = 1; code < 15; ++code)
-        for (int s = list_first(code); s < LIST_END; s = piece_links[s].next) piece_attacks<1>(m, code, s);
+        for (int s = list_first(code); s < LIST_END; s = piece_links[s].next) {
+            piece_attacks<1>(m, code, s);
+            *m.occupied |= square_bit(s);
+        }
 }
 
 // Applies the move that led from the parent's position to the current one to
@@ -276,9 +317,11 @@ bool maps_consistent() {
     if (!maps_made[p] || maps_key[p] != hash_key || !key_names_position) return true;
     static uint16_t counts[2][256];
     static uint8_t mobility[128];
-    const Maps fresh{{counts[WHITE] + 64, counts[BLACK] + 64}, mobility};
+    static uint64_t occupied;
+    const Maps fresh{{counts[WHITE] + 64, counts[BLACK] + 64}, mobility, &occupied};
     build_from_board(fresh);
     const Maps kept = ply_maps(p);
+    if (*kept.occupied != occupied) return false;
     for (int s = 0; s < 128; ++s) {
         if (!on_board(s)) continue;
         for (int c = WHITE; c <= BLACK; ++c)
