@@ -5,7 +5,9 @@
 #     engine through polyglot: the same bytes and exit status as on Linux;
 #   - the fixed-depth search signature at depths 8 and 10;
 #   - short timed games through scripts/soak.py, one set pondering, every
-#     move checked.
+#     move checked;
+#   - a session at a terminal (scripts/console_session.py): wine gives the
+#     engine a console there, whose input takes another path than a pipe's.
 #
 #   scripts/wine-test.sh [--exe FILE]     # another vossik.exe than build-win's
 #
@@ -46,5 +48,8 @@ scripts/signature.sh --depth 10 --check
 echo "== timed games"
 scripts/soak.py --games 4 --workers 2
 scripts/soak.py --games 2 --workers 2 --ponder
+
+echo "== at a terminal"
+scripts/console_session.py
 
 echo "== the Windows build passed"
