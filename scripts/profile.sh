@@ -4,7 +4,7 @@
 # exactly and the instruction count to a few hundred instructions (the input
 # polling reads the clock), whatever else the machine is doing.
 #
-#   scripts/profile.sh [--depth N] [--top N] [--build DIR]
+#   scripts/profile.sh [--depth N] [--top N] [--build DIR] [--uci]
 #
 # Prints the nodes searched, the instructions spent in `bench`, the
 # instructions per node, and the functions with the most instructions of
@@ -12,18 +12,26 @@
 # Defaults: depth 6, top 15, build-profile/ (release build with debug
 # information). The callgrind file stays in the build directory for
 # callgrind_annotate or kcachegrind.
+#
+# The console `bench` stops a position after 10 s, which a search under
+# valgrind (about 50 times slower) reaches from depth 8: its node count then
+# depends on the build's speed. --uci searches the same ten positions through
+# UCI without a time limit (scripts/profile_uci.py), so that the count is exact
+# at any depth; it counts the instructions of `iterate`, the search of a `go`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 depth=6
 top=15
 build=build-profile
+uci=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --depth) depth="$2"; shift 2 ;;
     --top) top="$2"; shift 2 ;;
     --build) build="$2"; shift 2 ;;
-    *) echo "usage: $0 [--depth N] [--top N] [--build DIR]" >&2; exit 2 ;;
+    --uci) uci=1; shift ;;
+    *) echo "usage: $0 [--depth N] [--top N] [--build DIR] [--uci]" >&2; exit 2 ;;
   esac
 done
 command -v valgrind >/dev/null || { echo "profile.sh: valgrind is needed" >&2; exit 2; }
@@ -36,26 +44,35 @@ profile="$build/callgrind.out"
 output="$build/profile-output.txt"
 rm -f "$profile" "$output"
 
-# Only `bench` is counted. The engine polls standard input while it searches
-# and the end of input ends it: keep the pipe open until the averages are
-# printed, then quit.
-coproc ENGINE {
-  valgrind --tool=callgrind --toggle-collect='vossik::cmd_bench()' \
-           --callgrind-out-file="$profile" "$build/vossik" 2>"$build/valgrind.txt"
-}
-printf 'go depth %s\nbench\n' "$depth" >&"${ENGINE[1]}"
-while IFS= read -r line <&"${ENGINE[0]}"; do
-  printf '%s\n' "$line" >>"$output"
-  case "$line" in "  nps:"*) break ;; esac
-done
-printf 'quit\n' >&"${ENGINE[1]}"
-wait "$ENGINE_PID" || true
+if [ "$uci" = 1 ]; then
+  python3 scripts/profile_uci.py "$build/vossik" "$depth" valgrind --tool=callgrind \
+          --toggle-collect='vossik::iterate()' --callgrind-out-file="$profile" --log-file="$build/valgrind.txt" \
+          >"$output"
+  nodes=$(awk '/^nodes / { print $2 }' "$output")
+else
+  # Only `bench` is counted. The engine polls standard input while it searches
+  # and the end of input ends it: keep the pipe open until the averages are
+  # printed, then quit.
+  coproc ENGINE {
+    valgrind --tool=callgrind --toggle-collect='vossik::cmd_bench()' \
+             --callgrind-out-file="$profile" "$build/vossik" 2>"$build/valgrind.txt"
+  }
+  printf 'go depth %s\nbench\n' "$depth" >&"${ENGINE[1]}"
+  while IFS= read -r line <&"${ENGINE[0]}"; do
+    printf '%s\n' "$line" >>"$output"
+    case "$line" in "  nps:"*) break ;; esac
+  done
+  printf 'quit\n' >&"${ENGINE[1]}"
+  wait "$ENGINE_PID" || true
 
-nodes=$(awk '/^position / { on = 1 } on && /^Time:/ { n += $4 } END { print n + 0 }' "$output")
+  nodes=$(awk '/^position / { on = 1 } on && /^Time:/ { n += $4 } END { print n + 0 }' "$output")
+fi
 instructions=$(callgrind_annotate "$profile" 2>/dev/null | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }')
 [ "$nodes" -gt 0 ] && [ -n "$instructions" ] || { echo "profile.sh: no profile (see $build/valgrind.txt)" >&2; exit 1; }
 
-echo "fixed-depth bench, depth $depth: $nodes nodes, $instructions instructions," \
+what="fixed-depth bench"
+[ "$uci" = 1 ] && what="fixed-depth UCI searches"
+echo "$what, depth $depth: $nodes nodes, $instructions instructions," \
      "$((instructions / nodes)) instructions per node"
 echo
 echo "instructions of their own, by function:"
@@ -72,5 +89,5 @@ callgrind_annotate --inclusive=no --auto=no --threshold=100 "$profile" 2>/dev/nu
       gsub(/ \[clone [^]]*\]/, "", name)              # compiler clones
       sum[name] += ir
     }
-    END { for (f in sum) printf "%14d  %5.1f%%  %s\n", sum[f], 100 * sum[f] / total, f }' |
+    END { for (f in sum) printf "%14.0f  %5.1f%%  %s\n", sum[f], 100 * sum[f] / total, f }' |
   sort -rn | head -n "$top"
