@@ -135,9 +135,10 @@ TEST(E2eTimedSearchBuffered, StopAndIsreadyTakenAtOnce) {
     };
     const std::vector<Case> cases = {
         // isready: answered at once; the stop sent on seeing readyok ends the search early.
-        {{Chunk("uci\ngo movetime 2000\nisready\n"), Chunk("stop\n", 0, "readyok"), Chunk("quit\n", 0, "bestmove")},
-         {"readyok", "bestmove", "Bye"}, 0, 1500},
-        {{Chunk("uci\ngo movetime 2000\nstop\n"), Chunk("quit\n", 0, "bestmove")}, {"bestmove", "Bye"}, 0, 1500},
+        // The searches could run 10 s; a bound of 5 s leaves room for a loaded machine.
+        {{Chunk("uci\ngo movetime 10000\nisready\n"), Chunk("stop\n", 0, "readyok"), Chunk("quit\n", 0, "bestmove")},
+         {"readyok", "bestmove", "Bye"}, 0, 5000},
+        {{Chunk("uci\ngo movetime 10000\nstop\n"), Chunk("quit\n", 0, "bestmove")}, {"bestmove", "Bye"}, 0, 5000},
         // Any other line waits: the search keeps its time, then the loop reads the quit.
         {{Chunk("uci\ngo movetime 700\nquit\n")}, {"bestmove", "Bye"}, 700, 30000},
     };
