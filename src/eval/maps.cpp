@@ -3,7 +3,6 @@
 // their squares, lengthens or shortens the rays of the sliders that pass
 // through a square that empties or fills, and adds the attacks of the pieces
 // that arrive. The exact counts behind each byte make every step reversible.
-#include <bit>
 #include <cassert>
 #include <cstring>
 
@@ -146,9 +145,10 @@ void piece_attacks(const Maps& m, int code, int s) {
 template <int SIGN, int LINE, int D>
 [[gnu::always_inline]] inline void cross_line(const Maps& m, int s, int i, uint64_t occupied) {
     // The nearest piece each way, or the last square before the edge (s itself on the edge).
-    const int b = square_of_bit(std::countr_zero((line_rays.ray[LINE][0][i] & occupied) |
-                                                 line_rays.end[LINE][0][i]));
-    const int a = square_of_bit(63 - std::countl_zero((line_rays.ray[LINE][1][i] & occupied) | line_rays.end[LINE][1][i]));
+    // The end bit keeps each set non-empty, so the bit scans need no case for 0
+    // (std::countr_zero and countl_zero test for it without BMI).
+    const int b = square_of_bit(__builtin_ctzll((line_rays.ray[LINE][0][i] & occupied) | line_rays.end[LINE][0][i]));
+    const int a = square_of_bit(63 - __builtin_clzll((line_rays.ray[LINE][1][i] & occupied) | line_rays.end[LINE][1][i]));
     const uint16_t step_a = line_slider[LINE >> 1][board[a]];
     const uint16_t step_b = line_slider[LINE >> 1][board[b]];
     if (step_a) {
