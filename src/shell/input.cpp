@@ -1,6 +1,7 @@
 // Standard input as lines: the engine's own buffer over the platform's reads,
 // the line reader, and the hooks through which tests replace the clock, the
 // input and the end of the process.
+#include <cassert>
 #include <cstring>
 
 #include "shell/shell.h"
@@ -83,6 +84,7 @@ bool copy_buffered_line() {
     const char* nl = first_newline();
     if (!nl) return false;
     const size_t n = size_t(nl - (in_buf + in_pos));
+    assert(n < INPUT_SIZE);  // lines are cut to the limit as they enter the buffer
     std::memcpy(input_line, in_buf + in_pos, n);
     input_line[n] = '\0';
     return true;

@@ -62,16 +62,17 @@ void put_pending(const char* bytes, size_t n) {
 
 // A console ends each line with CR LF where a terminal on Linux gives LF: the
 // CR before a LF is dropped there, so that typed lines read as they do on
-// Linux. From a pipe or a file every byte is kept.
-size_t drop_console_cr(char* bytes, size_t n, bool& held_cr) {
-    size_t out = 0;
+// Linux. From a pipe or a file every byte is kept. A CR at the end of a chunk
+// is held until the next byte is known, so `out` needs room for n + 1 bytes.
+size_t drop_console_cr(const char* in, size_t n, char* out, bool& held_cr) {
+    size_t k = 0;
     for (size_t i = 0; i < n; ++i) {
-        const char c = bytes[i];
-        if (held_cr && c != '\n') bytes[out++] = '\r';
+        const char c = in[i];
+        if (held_cr && c != '\n') out[k++] = '\r';
         held_cr = c == '\r';
-        if (!held_cr) bytes[out++] = c;
+        if (!held_cr) out[k++] = c;
     }
-    return out;
+    return k;
 }
 
 DWORD WINAPI read_standard_input(void*) {
@@ -80,6 +81,7 @@ DWORD WINAPI read_standard_input(void*) {
     const bool console = GetFileType(in) == FILE_TYPE_CHAR && GetConsoleMode(in, &mode);
     bool held_cr = false;
     char chunk[4096];
+    char kept[sizeof chunk + 1];
     for (;;) {
         DWORD n = 0;
         // Zero bytes read is the end: a console's Ctrl+Z, a file's end, and
@@ -93,7 +95,8 @@ DWORD WINAPI read_standard_input(void*) {
             ReleaseSRWLockExclusive(&pending_lock);
             return 0;
         }
-        put_pending(chunk, console ? drop_console_cr(chunk, n, held_cr) : n);
+        if (console) put_pending(kept, drop_console_cr(chunk, n, kept, held_cr));
+        else put_pending(chunk, n);
         ReleaseSRWLockExclusive(&pending_lock);
     }
 }

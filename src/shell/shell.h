@@ -38,7 +38,8 @@ uint32_t now_ms();
 // Ends the process (through the exit hook when one is set).
 [[noreturn]] void quit_process(int status);
 // Moves the bytes waiting on standard input into the input buffer without
-// waiting: true when some arrived or the input has ended.
+// waiting: true when some arrived, the input has ended, or the buffer is full
+// (it then holds a complete line to take).
 bool input_arrived();
 // The input buffer already holds a complete line.
 bool input_line_buffered();
