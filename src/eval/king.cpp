@@ -33,10 +33,11 @@ constexpr std::array<KingZone, 129> king_zone = [] {
     return z;
 }();
 
-// Danger of an enemy map byte next to the king: its attackers plus one, 0 for none.
-constexpr std::array<uint8_t, 256> near_danger = [] {
-    std::array<uint8_t, 256> t{};
-    for (int b = 1; b < 256; ++b) t[b] = uint8_t((b & 7) + 1);
+// Danger of an enemy map word next to the king: the attackers of its map byte
+// plus one, 0 for none. One table read per square instead of two.
+constexpr std::array<uint8_t, 1 << COUNT_BITS> near_danger = [] {
+    std::array<uint8_t, 1 << COUNT_BITS> t{};
+    for (int w = 1; w < (1 << COUNT_BITS); ++w) t[w] = uint8_t((map_byte[w] & 7) + 1);
     return t;
 }();
 
@@ -51,17 +52,21 @@ inline int half_shield(int colour, int s) { return shield(colour, s) >> 1; }
     const uint16_t* const enemy = attack_map[c ^ 1];
     const KingZone& zone = king_zone[k];
     int danger = king_zone_base[c][k];
-    unsigned kinds = 0;
+    // The kinds present in any of the words are those of their union: the
+    // count fields of a word do not share bits.
+    unsigned words = 0;
     for (int t : zone.near) {
-        const unsigned a = map_byte_at(enemy, t);
-        kinds |= a;
-        danger += near_danger[a];
+        const unsigned w = enemy[t];
+        assert(w < near_danger.size());
+        words |= w;
+        danger += near_danger[w];
     }
     const int f = file_of(k);
     for (int ff = f - 1; ff <= f + 1; ++ff)
         if (pawn_file_count[c][ff + 1] == 0) ++danger;
-    for (int t : zone.ahead[c]) kinds |= map_byte_at(enemy, t);
-    return danger + king_attack_kinds[kinds >> 3];
+    for (int t : zone.ahead[c]) words |= enemy[t];
+    assert(words < map_byte.size());
+    return danger + king_attack_kinds[map_byte[words] >> 3];
 }
 
 // 1 for a knight or bishop of the colour, by piece code.
