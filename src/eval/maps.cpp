@@ -23,15 +23,22 @@ uint64_t maps_key[PLY_STACK_SIZE];
 bool maps_made[PLY_STACK_SIZE];
 // The occupied squares of each ply's position, bit rank * 8 + file, kept with its maps.
 uint64_t occupancy[PLY_STACK_SIZE];
+// The squares of each ply's sliders of both colours, bit rank * 8 + file: [0]
+// bishops and queens (diagonals), [1] rooks and queens (ranks and files).
+uint64_t slider_squares[PLY_STACK_SIZE][2];
 
-// A set of maps being written: both colours', the mobility row and the occupied squares.
+// A set of maps being written: both colours', the mobility row, the occupied
+// squares and the sliders' squares.
 struct Maps {
     uint16_t* counts[2];
     uint8_t* mobility;
     uint64_t* occupied;
+    uint64_t* sliders;
 };
 
-Maps ply_maps(int p) { return {{ply_map(p, WHITE), ply_map(p, BLACK)}, slider_mobility[p], &occupancy[p]}; }
+Maps ply_maps(int p) {
+    return {{ply_map(p, WHITE), ply_map(p, BLACK)}, slider_mobility[p], &occupancy[p], slider_squares[p]};
+}
 
 // By line (steps 15, 17, 1, 16), by side (the step up, then down) and square
 // (bit index): the squares beyond the square to the edge, and one bit that
@@ -40,6 +47,7 @@ Maps ply_maps(int p) { return {{ply_map(p, WHITE), ply_map(p, BLACK)}, slider_mo
 struct LineRays {
     uint64_t ray[4][2][64];
     uint64_t end[4][2][64];
+    uint64_t line[4][64];  // both rays
 };
 
 constexpr LineRays line_rays = [] {
@@ -57,6 +65,7 @@ constexpr LineRays line_rays = [] {
                     last = q;
                 }
                 t.end[line][side][i] = square_bit(last);
+                t.line[line][i] |= t.ray[line][side][i];
             }
     return t;
 }();
@@ -144,6 +153,8 @@ void piece_attacks(const Maps& m, int code, int s) {
 // squares past s change, the attack on s itself stays.
 template <int SIGN, int LINE, int D>
 [[gnu::always_inline]] inline void cross_line(const Maps& m, int s, int i, uint64_t occupied) {
+    // Most lines hold no slider that moves along them.
+    if (!(line_rays.line[LINE][i] & m.sliders[LINE >> 1])) return;
     // The nearest piece each way, or the last square before the edge (s itself on the edge).
     // The end bit keeps each set non-empty, so the bit scans need no case for 0
     // (std::countr_zero and countl_zero test for it without BMI).
@@ -189,6 +200,8 @@ void copy_maps(const Maps& to, const Maps& from) {
     // Rank by rank: as one block the copy becomes a call.
     for (int r = 0; r < 128; r += 16) std::memcpy(to.mobility + r, from.mobility + r, 8);
     *to.occupied = *from.occupied;
+    to.sliders[0] = from.sliders[0];
+    to.sliders[1] = from.sliders[1];
 }
 
 void clear_maps(const Maps& m) {
@@ -199,10 +212,13 @@ void clear_maps(const Maps& m) {
 void build_from_board(const Maps& m) {
     clear_maps(m);
     *m.occupied = 0;
+    m.sliders[0] = m.sliders[1] = 0;
     for (int code = 1; code < 15; ++code)
         for (int s = list_first(code); s < LIST_END; s = piece_links[s].next) {
             piece_attacks<1>(m, code, s);
             *m.occupied |= square_bit(s);
+            if (line_slider[0][code]) m.sliders[0] |= square_bit(s);
+            if (line_slider[1][code]) m.sliders[1] |= square_bit(s);
         }
 }
 
@@ -255,6 +271,21 @@ void apply_move(const Maps& m, Move move, int captured) {
         board[rook.to] = GUARD;
         cross_square<-1>(m, rook.to);
     }
+
+    // The sliders' squares: the parent's served the crossings, since a piece
+    // in transit is a plain blocker there and a square too many only costs a
+    // line looked at. Now any piece captured on `to` leaves them, a sliding
+    // mover moves in them, and a promoted piece or a castling rook joins them.
+    const uint64_t arrival = square_bit(to);
+    m.sliders[0] &= ~arrival;
+    m.sliders[1] &= ~arrival;
+    if constexpr (TYPE == BISHOP || TYPE == QUEEN) m.sliders[0] ^= square_bit(from) | arrival;
+    if constexpr (TYPE == ROOK || TYPE == QUEEN) m.sliders[1] ^= square_bit(from) | arrival;
+    if (TYPE == PAWN && move_promo(move)) {
+        if (line_slider[0][arrived]) m.sliders[0] |= arrival;
+        if (line_slider[1][arrived]) m.sliders[1] |= arrival;
+    }
+    if (castling) m.sliders[1] ^= square_bit(rook.from) | square_bit(rook.to);
 
     board[to] = uint8_t(arrived);
     if (castling) board[rook.to] = uint8_t(rook.code);
@@ -318,10 +349,11 @@ bool maps_consistent() {
     static uint16_t counts[2][256];
     static uint8_t mobility[128];
     static uint64_t occupied;
-    const Maps fresh{{counts[WHITE] + 64, counts[BLACK] + 64}, mobility, &occupied};
+    static uint64_t sliders[2];
+    const Maps fresh{{counts[WHITE] + 64, counts[BLACK] + 64}, mobility, &occupied, sliders};
     build_from_board(fresh);
     const Maps kept = ply_maps(p);
-    if (*kept.occupied != occupied) return false;
+    if (*kept.occupied != occupied || kept.sliders[0] != sliders[0] || kept.sliders[1] != sliders[1]) return false;
     for (int s = 0; s < 128; ++s) {
         if (!on_board(s)) continue;
         for (int c = WHITE; c <= BLACK; ++c)
