@@ -37,8 +37,6 @@ constinit const std::array<uint8_t, 256> remaining_attackers = build_remaining_a
 
 namespace {
 
-constexpr uint8_t UNKNOWN = 255;  // no entry reaches it: the largest is 100
-
 // Table holding the exchanges on a piece worth `value` pawn units.
 int table_of(int value) {
     switch (value) {
@@ -48,22 +46,6 @@ int table_of(int value) {
         case 10: return 4;
         default: return 5;
     }
-}
-
-// swap_off with the tables as memory: entry [k][att][def] for target type k + 1.
-int fill(int k, int att, int def) {
-    uint8_t& e = exchange_table[k][att][def];
-    if (e != UNKNOWN) return e;
-    const int value = piece_units[k + 1];
-    int r;
-    if ((att & 7) == 0) r = 0;
-    else if ((def & 7) == 0) r = value;
-    else {
-        const int piece = lowest_attacker_value[att];
-        r = std::max(0, value - fill(table_of(piece), def, remaining_attackers[att]));
-    }
-    e = uint8_t(r);
-    return r;
 }
 
 }  // namespace
@@ -76,11 +58,28 @@ int swap_off(int att, int def, int value) {
     return std::max(0, value - swap_off(def, remaining_attackers[att], lowest_attacker_value[att]));
 }
 
+// swap_off with the tables as memory: entry [k][att][def] for target type
+// k + 1 reads [table of the cheapest attacker][def][att after it captured],
+// whose two counts add up to one fewer. Filled in order of the two counts'
+// sum, every entry it reads is there already.
 void init_exchange_table() {
-    std::memset(exchange_table, UNKNOWN, sizeof exchange_table);
-    for (int k : {0, 1, 3, 4, 5})
-        for (int h = 0; h < 256; ++h)
-            for (int d = 0; d < 256; ++d) fill(k, h, d);
+    uint8_t by_count[8][32];
+    int counted[8] = {};
+    for (int x = 0; x < 256; ++x) by_count[x & 7][counted[x & 7]++] = uint8_t(x);
+    for (int total = 0; total <= 14; ++total)
+        for (int ca = std::max(0, total - 7); ca <= std::min(7, total); ++ca)
+            for (const int att : by_count[ca]) {
+                const int next = table_of(lowest_attacker_value[att]);
+                const int rest = remaining_attackers[att];
+                for (const int def : by_count[total - ca])
+                    for (int k : {0, 1, 3, 4, 5}) {
+                        const int value = piece_units[k + 1];
+                        const int r = ca == 0       ? 0
+                                      : total == ca ? value
+                                                    : std::max(0, value - exchange_table[next][def][rest]);
+                        exchange_table[k][att][def] = uint8_t(r);
+                    }
+            }
     std::memcpy(exchange_table[2], exchange_table[1], sizeof exchange_table[1]);
 }
 

@@ -59,9 +59,9 @@ TEST(EvalExchange, TablesMatchSwapOffAndStayInRange) {
                 if (e > v || ((h & 7) == 0 && e != 0) || ((h & 7) != 0 && (d & 7) == 0 && e != v)) ++bad;
             }
         EXPECT_EQ(bad, 0) << "target type " << k + 1;
-        // A sample against the recursion itself.
-        for (int h = 0; h < 256; h += 7)
-            for (int d = 0; d < 256; d += 5)
+        // Every entry against the recursion itself.
+        for (int h = 0; h < 256; ++h)
+            for (int d = 0; d < 256; ++d)
                 ASSERT_EQ(exchange_table[k][h][d], swap_off(h, d, v)) << k << " " << h << " " << d;
     }
 }
