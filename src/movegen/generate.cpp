@@ -114,9 +114,11 @@ inline MoveEntry* all_slider_moves(MoveEntry* out, int us, int them, Keep keep) 
 }
 
 // Each pawn in list order: its two captures (or en passant), then its push
-// and double step; a capture or push from the seventh rank promotes.
-template <class Keep>
-inline MoveEntry* pawn_moves(MoveEntry* out, int us, int them, Keep keep) {
+// and double step; a capture or push from the seventh rank promotes. One copy
+// for positions without an en-passant target, whose capture steps then need
+// no test for it.
+template <bool EN_PASSANT, class Keep>
+inline MoveEntry* pawn_moves_of(MoveEntry* out, int us, int them, Keep keep) {
     const int* ps = pawn_steps[us];
     for (int s = list_first(us * 8 + PAWN); s < LIST_END; s = piece_links[s].next) {
         const bool seventh = relative_rank[us][s] == 6;
@@ -126,7 +128,7 @@ inline MoveEntry* pawn_moves(MoveEntry* out, int us, int them, Keep keep) {
                 if (!keep(t)) continue;
                 if (seventh) out = add_promotions<Keep>(out, s, t, MOVE_PAWN | MOVE_CAPTURE);
                 else out = add(out, s, t, MOVE_PAWN | MOVE_CAPTURE);
-            } else if (t == enpassant && keep.en_passant(t)) {
+            } else if (EN_PASSANT && t == enpassant && keep.en_passant(t)) {
                 out = add(out, s, t, MOVE_PAWN | MOVE_EP | MOVE_CAPTURE);
             }
         }
@@ -141,6 +143,11 @@ inline MoveEntry* pawn_moves(MoveEntry* out, int us, int them, Keep keep) {
             out = add(out, s, t + ps[2], MOVE_PAWN);
     }
     return out;
+}
+
+template <class Keep>
+inline MoveEntry* pawn_moves(MoveEntry* out, int us, int them, Keep keep) {
+    return enpassant == NO_SQUARE ? pawn_moves_of<false>(out, us, them, keep) : pawn_moves_of<true>(out, us, them, keep);
 }
 
 // A castling move, when its right is kept, the squares between king and rook
