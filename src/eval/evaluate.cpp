@@ -157,14 +157,22 @@ void fill_pawn_entry(PawnEntry& e, const uint64_t pawns[2], int tables) {
     e.tables = tables + 1;
 }
 
+// The choice of pawn tables by the files of the white and the black king
+// (0 to 15: a missing king's list head gives any file index): 1 with the black
+// king on files a-d and the white one on f-h, 2 the other way round, else 0.
+constexpr auto pawn_tables_by_files = [] {
+    std::array<std::array<uint8_t, 16>, 16> t{};
+    for (int wf = 0; wf < 16; ++wf)
+        for (int bf = 0; bf < 16; ++bf) t[wf][bf] = bf <= 3 && wf >= 5 ? 1 : bf >= 5 && wf <= 3 ? 2 : 0;
+    return t;
+}();
+
 // The score of the position on this ply's maps, made already.
 int score_position() {
     PlyRecord& rec = ply_stack[search_ply];
 
     // Pawn tables by where the kings stand.
-    const int wf = file_of(king_square(WHITE));
-    const int bf = file_of(king_square(BLACK));
-    const int tables = bf <= 3 && wf >= 5 ? 1 : bf >= 5 && wf <= 3 ? 2 : 0;
+    const int tables = pawn_tables_by_files[file_of(king_square(WHITE))][file_of(king_square(BLACK))];
 
     const uint64_t pawns[2] = {pawn_set[WHITE], pawn_set[BLACK]};
     PawnEntry& e = pawn_entry(pawns, tables);
