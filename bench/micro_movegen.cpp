@@ -72,7 +72,8 @@ void BM_AttackedBy(benchmark::State& state) {
     for (auto _ : state) {
         int sum = 0;
         for (int s = 0; s < 128; ++s)
-            if (vossik::on_board(s)) sum += vossik::attacked_by(vossik::WHITE, s) + vossik::attacked_by(vossik::BLACK, s);
+            if (vossik::on_board(s))
+                sum += vossik::attacked_by(vossik::WHITE, s) + vossik::attacked_by(vossik::BLACK, s);
         benchmark::DoNotOptimize(sum);
     }
 }

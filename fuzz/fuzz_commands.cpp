@@ -18,13 +18,13 @@
 // the clock and the poll cap, which is slower but deeper).
 #include <unistd.h>
 
+#include <strings.h>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 #include "board/board.h"
 #include "eval/eval.h"
@@ -175,8 +175,8 @@ void reset_for_input(const uint8_t* data, size_t size) {
 
 // What no input may break: the position is consistent and every index is in range.
 void check_state() {
-    if (!board_consistent() || search_ply < 0 || search_ply >= PLY_STACK_SIZE || ply < 0 ||
-        ply >= HISTORY_SIZE || fifty < 0 || (side != WHITE && side != BLACK) || xside != (side ^ 1)) {
+    if (!board_consistent() || search_ply < 0 || search_ply >= PLY_STACK_SIZE || ply < 0 || ply >= HISTORY_SIZE ||
+        fifty < 0 || (side != WHITE && side != BLACK) || xside != (side ^ 1)) {
         std::fprintf(stderr, "inconsistent state: search_ply %d ply %d fifty %d side %d xside %d consistent %d\n",
                      search_ply, ply, fifty, side, xside, int(board_consistent()));
         std::abort();

@@ -16,6 +16,7 @@ enum Colour : int { WHITE = 0, BLACK = 1 };
 // A piece code is colour * 8 + type; code >> 3 gives 0 white, 1 black,
 // 2 EMPTY, 4 GUARD; code & 7 gives the type (0 for EMPTY and GUARD).
 enum PieceType : int { PAWN = 1, KNIGHT = 2, BISHOP = 3, ROOK = 4, QUEEN = 5, KING = 6 };
+// clang-format off
 enum : int {
     WHITE_PAWN = 1, WHITE_KNIGHT, WHITE_BISHOP, WHITE_ROOK, WHITE_QUEEN, WHITE_KING,
     BLACK_PAWN = 9, BLACK_KNIGHT, BLACK_BISHOP, BLACK_ROOK, BLACK_QUEEN, BLACK_KING,
@@ -28,6 +29,7 @@ enum Square : int {
     A8 = 112, B8, C8, D8, E8, F8, G8, H8,
     NO_SQUARE = 192,
 };
+// clang-format on
 
 inline constexpr int LIST_HEAD = 176;  // head node of code c is LIST_HEAD + c
 inline constexpr int LIST_END = 128;   // any link of 128 or more ends a list
@@ -196,8 +198,8 @@ struct PlyRecord {
     Move killer1;
     Move killer2;
     Move mate_killer;
-    int32_t list_begin;  // index into move_buffer
-    int32_t pick_last;   // index into move_buffer; below list_begin when exhausted
+    int32_t list_begin;   // index into move_buffer
+    int32_t pick_last;    // index into move_buffer; below list_begin when exhausted
     bool only_zero_left;  // the last pick scored 0: no unpicked score is above 0
     int32_t saved_enpassant;
     int32_t saved_castle;

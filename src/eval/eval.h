@@ -14,8 +14,8 @@ namespace vossik {
 // ---- Shared constant tables ---------------------------------------------------
 
 // Centipawns by piece code; EMPTY (16) reads 0.
-inline constexpr int32_t piece_value[17] = {0, 100, 330, 330, 530, 1050, 10000, 0,
-                                            0, 100, 330, 330, 530, 1050, 10000, 0, 0};
+inline constexpr int32_t piece_value[17] = {0,   100, 330, 330, 530,  1050,  10000, 0, 0,
+                                            100, 330, 330, 530, 1050, 10000, 0,     0};
 
 inline constexpr int32_t OPENING_MATERIAL = 8460;
 inline constexpr int32_t ENDGAME_MATERIAL = 2730;
@@ -82,8 +82,7 @@ inline constexpr int8_t king_attack_kinds[32] = {
 inline constexpr int32_t development_penalty[6] = {0, 10, 21, 41, 65, 100};
 
 // By colour and absolute rank index.
-inline constexpr int32_t passed_pawn_bonus[2][8] = {{0, 5, 10, 20, 35, 55, 90, 0},
-                                                    {0, 90, 55, 35, 20, 10, 5, 0}};
+inline constexpr int32_t passed_pawn_bonus[2][8] = {{0, 5, 10, 20, 35, 55, 90, 0}, {0, 90, 55, 35, 20, 10, 5, 0}};
 
 // ---- Exchange tables -----------------------------------------------------------
 

@@ -72,9 +72,9 @@ constexpr int PAWN_FIELD = 3;  // the pawns of a map word
 // position's, so it holds what a fresh pass would compute.
 
 struct PawnEntry {
-    uint64_t pawns[2];   // pawn squares of each colour, bit rank * 8 + file
-    int32_t tables;      // 1 + the choice of pawn tables; 0 marks an empty slot
-    int32_t mg[2];       // placement, doubled and unsupported pawns
+    uint64_t pawns[2];  // pawn squares of each colour, bit rank * 8 + file
+    int32_t tables;     // 1 + the choice of pawn tables; 0 marks an empty slot
+    int32_t mg[2];      // placement, doubled and unsupported pawns
     int32_t eg[2];
     int32_t count[2];    // pawns
     uint64_t passed[2];  // passed pawns, bit rank * 8 + file

@@ -159,7 +159,8 @@ template <int SIGN, int LINE, int D>
     // The end bit keeps each set non-empty, so the bit scans need no case for 0
     // (std::countr_zero and countl_zero test for it without BMI).
     const int b = square_of_bit(__builtin_ctzll((line_rays.ray[LINE][0][i] & occupied) | line_rays.end[LINE][0][i]));
-    const int a = square_of_bit(63 - __builtin_clzll((line_rays.ray[LINE][1][i] & occupied) | line_rays.end[LINE][1][i]));
+    const int a =
+        square_of_bit(63 - __builtin_clzll((line_rays.ray[LINE][1][i] & occupied) | line_rays.end[LINE][1][i]));
     const uint16_t step_a = line_slider[LINE >> 1][board[a]];
     const uint16_t step_b = line_slider[LINE >> 1][board[b]];
     if (step_a) {
@@ -359,8 +360,7 @@ bool maps_consistent() {
         for (int c = WHITE; c <= BLACK; ++c)
             if (kept.counts[c][s] != fresh.counts[c][s]) return false;
         const int type = board[s] & 7;
-        if (board[s] != EMPTY && type >= BISHOP && type <= QUEEN && kept.mobility[s] != fresh.mobility[s])
-            return false;
+        if (board[s] != EMPTY && type >= BISHOP && type <= QUEEN && kept.mobility[s] != fresh.mobility[s]) return false;
     }
     return true;
 }

@@ -17,6 +17,7 @@ constexpr SquareTable from_grid(const Grid& g) {
     return t;
 }
 
+// clang-format off
 constexpr Grid pawn_mg_normal_grid = {
     {0, 0, 0, 0, 0, 0, 0, 0},
     {2, 5, 7, 10, 10, 7, 5, 2},
@@ -149,6 +150,7 @@ constexpr Grid king_zone_grid = {
     {1, 1, 1, 1, 1, 1, 1, 1},
     {1, 0, 0, 0, 0, 0, 0, 1},
 };
+// clang-format on
 
 // Black's king table departs from the mirror on b8.
 constexpr SquareTable king_mg_table() {

@@ -65,9 +65,8 @@ inline MoveEntry* add_promotions(MoveEntry* out, int from, int to, Move flags) {
 // the step as a compile-time constant: every walk below uses constant steps.
 template <const auto& Steps, class F>
 inline void for_each_step(F&& f) {
-    [&]<size_t... I>(std::index_sequence<I...>) {
-        (f(std::integral_constant<int, Steps[I]>{}), ...);
-    }(std::make_index_sequence<std::size(Steps) - 1>{});
+    [&]<size_t... I>(std::index_sequence<I...>) { (f(std::integral_constant<int, Steps[I]>{}), ...); }
+    (std::make_index_sequence<std::size(Steps) - 1>{});
 }
 
 // Steps of a leaper from s, in the order of its step list.
@@ -147,7 +146,8 @@ inline MoveEntry* pawn_moves_of(MoveEntry* out, int us, int them, Keep keep) {
 
 template <class Keep>
 inline MoveEntry* pawn_moves(MoveEntry* out, int us, int them, Keep keep) {
-    return enpassant == NO_SQUARE ? pawn_moves_of<false>(out, us, them, keep) : pawn_moves_of<true>(out, us, them, keep);
+    return enpassant == NO_SQUARE ? pawn_moves_of<false>(out, us, them, keep)
+                                  : pawn_moves_of<true>(out, us, them, keep);
 }
 
 // A castling move, when its right is kept, the squares between king and rook

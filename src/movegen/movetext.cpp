@@ -29,10 +29,14 @@ Move parse_move(const char* text) {
     const int to = (text[3] - '1') * 16 + (text[2] - 'a');
     Move word = Move(from * 256 + to);
     switch (text[4]) {
-        case 'q': case 'Q': word += 0x80000; break;
-        case 'r': case 'R': word += 0x40000; break;
-        case 'b': case 'B': word += 0x20000; break;
-        case 'n': case 'N': word += 0x10000; break;
+        case 'q':
+        case 'Q': word += 0x80000; break;
+        case 'r':
+        case 'R': word += 0x40000; break;
+        case 'b':
+        case 'B': word += 0x20000; break;
+        case 'n':
+        case 'N': word += 0x10000; break;
         default: break;
     }
     // Nothing is played on a board without both kings or with a king en prise.

@@ -99,7 +99,7 @@ void print_statistics() {
 void iterate() {
     init_search();
     int score = 0, prev = 0, alpha = -INF_SCORE, beta = INF_SCORE;
-    for (int i = 1; i <= max_depth; ) {
+    for (int i = 1; i <= max_depth;) {
         iter_depth = i;
         score = search_root(ONE_PLY * i, alpha, beta);
         if (stop_flag) {

@@ -69,8 +69,8 @@ HashProbe probe_hash(int depth, int alpha, int beta) {
     int score = raw;
     if (raw >= MATE_BOUND) score = raw - search_ply;
     else if (raw <= -MATE_BOUND) score = raw + search_ply;
-    if (e.depth >= depth && (bound == BOUND_EXACT || (bound == BOUND_LOWER && score >= beta) ||
-                             (bound == BOUND_UPPER && score <= alpha))) {
+    if (e.depth >= depth &&
+        (bound == BOUND_EXACT || (bound == BOUND_LOWER && score >= beta) || (bound == BOUND_UPPER && score <= alpha))) {
         r.cutoff = true;
         r.score = score;
     }

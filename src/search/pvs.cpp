@@ -74,8 +74,7 @@ int null_move_search(int depth, int beta) {
     const PlyRecord& rec = ply_stack[p];
     if (depth == FRONTIER_DEPTH) {
         // A position whose hanging pieces still leave it above beta.
-        if (!pv_node && rec.extension == 0 && rec.material > ENDGAME_MATERIAL &&
-            static_eval - hung_value(side) >= beta)
+        if (!pv_node && rec.extension == 0 && rec.material > ENDGAME_MATERIAL && static_eval - hung_value(side) >= beta)
             return beta;
         return NO_CUTOFF;
     }
@@ -191,7 +190,8 @@ int search(int depth, int alpha, int beta, int null_ok) {
     }
 
     // ---- Internal iterative deepening ------------------------------------------------
-    if (hash_move == 0 && depth >= IID_MIN_DEPTH && pv_node) hash_move = internal_iterative_deepening(depth, alpha, beta);
+    if (hash_move == 0 && depth >= IID_MIN_DEPTH && pv_node)
+        hash_move = internal_iterative_deepening(depth, alpha, beta);
 
     // ---- Move loop: legality, extensions, futility, child search ---------------------
     // A non-PV node has beta <= alpha + 1, so a score above alpha cuts off and

@@ -110,10 +110,10 @@ void alloc_hash();
 void resize_hash(int megabytes);
 
 struct HashProbe {
-    bool cutoff;    // the node ends with `score`
+    bool cutoff;  // the node ends with `score`
     int32_t score;
-    Move move;      // hash move, 0 when none
-    bool no_null;   // a BOUND_UPPER entry below beta forbids the null move
+    Move move;     // hash move, 0 when none
+    bool no_null;  // a BOUND_UPPER entry below beta forbids the null move
 };
 // Looks up the current position's key. Gives the stored move as the hash
 // move (0 when the entry holds another key), forbids the null move after an

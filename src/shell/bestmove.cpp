@@ -33,8 +33,7 @@ Move ponder_move(Move best) {
     make_move(best);
     bool found = false;
     generate_moves();
-    for (int i = list_start(); i < list_end() && !found; ++i)
-        found = move_buffer[i].move == reply && is_legal(reply);
+    for (int i = list_start(); i < list_end() && !found; ++i) found = move_buffer[i].move == reply && is_legal(reply);
     unmake_move(best);
     return found ? reply : 0;
 }

@@ -49,7 +49,8 @@ bool read_more(bool wait) {
     const size_t room = make_room();
     if (room == 0 || ended) return false;
     const long n = input_hook ? input_hook(in_buf + in_len, room, wait)
-                              : wait ? input_read_wait(in_buf + in_len, room) : input_read_ready(in_buf + in_len, room);
+                   : wait     ? input_read_wait(in_buf + in_len, room)
+                              : input_read_ready(in_buf + in_len, room);
     if (n < 0) ended = true;
     if (n <= 0) return false;
     // Keep the new bytes up to the line limit (moved down over the dropped ones).
@@ -65,9 +66,7 @@ bool read_more(bool wait) {
 }
 
 // The end of the first complete line in the buffer, or nullptr.
-const char* first_newline() {
-    return static_cast<const char*>(std::memchr(in_buf + in_pos, '\n', in_len - in_pos));
-}
+const char* first_newline() { return static_cast<const char*>(std::memchr(in_buf + in_pos, '\n', in_len - in_pos)); }
 
 }  // namespace
 

@@ -57,6 +57,7 @@ struct Command {
     void (*handler)();
 };
 
+// clang-format off
 constexpr Command commands[] = {
     {"uci", cmd_uci},
     {"isready", cmd_isready},
@@ -85,6 +86,7 @@ constexpr Command commands[] = {
     {"undo", cmd_undo},
     {"test", cmd_nothing},
 };
+// clang-format on
 
 }  // namespace
 

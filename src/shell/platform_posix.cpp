@@ -68,8 +68,8 @@ void* table_memory_alloc(size_t bytes) {
     void* mapped = ::mmap(nullptr, size + HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) return nullptr;
     char* const start = static_cast<char*>(mapped);
-    char* const aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + HUGE_PAGE - 1) &
-                                                  ~uintptr_t(HUGE_PAGE - 1));
+    char* const aligned =
+        reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + HUGE_PAGE - 1) & ~uintptr_t(HUGE_PAGE - 1));
     if (aligned > start) ::munmap(start, size_t(aligned - start));
     char* const end = aligned + size;
     if (start + size + HUGE_PAGE > end) ::munmap(end, size_t(start + size + HUGE_PAGE - end));

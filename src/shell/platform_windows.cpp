@@ -49,8 +49,7 @@ bool reader_started = false;
 // Appends n bytes to `pending`, waiting while it is full. Holds the lock.
 void put_pending(const char* bytes, size_t n) {
     while (n > 0) {
-        while (pending_len == sizeof pending)
-            SleepConditionVariableSRW(&pending_drained, &pending_lock, INFINITE, 0);
+        while (pending_len == sizeof pending) SleepConditionVariableSRW(&pending_drained, &pending_lock, INFINITE, 0);
         const size_t k = n < sizeof pending - pending_len ? n : sizeof pending - pending_len;
         std::memcpy(pending + pending_len, bytes, k);
         pending_len += k;
@@ -145,8 +144,7 @@ long input_read_ready(char* buf, size_t capacity) {
 long input_read_wait(char* buf, size_t capacity) {
     start_reader();
     AcquireSRWLockExclusive(&pending_lock);
-    while (pending_len == 0 && !pending_end)
-        SleepConditionVariableSRW(&pending_filled, &pending_lock, INFINITE, 0);
+    while (pending_len == 0 && !pending_end) SleepConditionVariableSRW(&pending_filled, &pending_lock, INFINITE, 0);
     const long n = take_pending(buf, capacity);
     ReleaseSRWLockExclusive(&pending_lock);
     return n;

@@ -28,22 +28,14 @@ SearchLine kind_of(const char* line) {
 // Answers the line in input_line.
 void take_search_line() {
     switch (kind_of(input_line)) {
-    case SearchLine::STOP:
-        stop_flag = 1;
-        go_mode &= ~GO_UNTIMED;
-        break;
-    case SearchLine::PONDERHIT:
-        go_mode &= ~GO_PONDER;
-        break;
-    case SearchLine::QUIT:
-        std::printf("Quitting during think, bye\n");
-        quit_process(0);
-    case SearchLine::ISREADY:
-        std::printf("readyok\n");
-        break;
-    case SearchLine::OTHER:
-        std::printf("Unexpected command: %s\n", input_line);
-        break;
+        case SearchLine::STOP:
+            stop_flag = 1;
+            go_mode &= ~GO_UNTIMED;
+            break;
+        case SearchLine::PONDERHIT: go_mode &= ~GO_PONDER; break;
+        case SearchLine::QUIT: std::printf("Quitting during think, bye\n"); quit_process(0);
+        case SearchLine::ISREADY: std::printf("readyok\n"); break;
+        case SearchLine::OTHER: std::printf("Unexpected command: %s\n", input_line); break;
     }
 }
 

@@ -132,7 +132,8 @@ TEST(BoardFen, PlacementErrors) {
         std::vector<std::pair<const char*, int>> placed;  // squares filled before the fault
     };
     const std::vector<Case> cases = {
-        {"rnbqkbnr/pppxpppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", {{"a8", BLACK_ROOK}, {"h8", BLACK_ROOK}, {"c7", BLACK_PAWN}}},
+        {"rnbqkbnr/pppxpppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+         {{"a8", BLACK_ROOK}, {"h8", BLACK_ROOK}, {"c7", BLACK_PAWN}}},
         {"rnbqkbnr/pppppppp/0/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", {{"e8", BLACK_KING}, {"h7", BLACK_PAWN}}},
         {"rnbqkbnr/pppppppp/8/8/9/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", {{"d8", BLACK_QUEEN}}},
         // A rank of nine squares, by a digit or by a piece letter.
@@ -204,7 +205,7 @@ TEST(BoardFen, EnPassantFieldOnlyOnThirdOrSixthRank) {
     const char* white_to_move = "4k3/8/8/p3p2p/8/8/8/4K3 w - ";
     const char* black_to_move = "4k3/8/8/8/P3P2P/8/8/4K3 b - ";
     const std::vector<Case> cases = {
-        {"a6", sq("a6")}, {"e6", sq("e6")}, {"h6", sq("h6")}, {"-", NO_SQUARE}, {"e5", NO_SQUARE},
+        {"a6", sq("a6")},  {"e6", sq("e6")},  {"h6", sq("h6")},  {"-", NO_SQUARE},  {"e5", NO_SQUARE},
         {"e4", NO_SQUARE}, {"e8", NO_SQUARE}, {"e1", NO_SQUARE}, {"i6", NO_SQUARE}, {"E6", NO_SQUARE},
         {"e9", NO_SQUARE}, {"`6", NO_SQUARE}, {"x", NO_SQUARE},
     };
@@ -278,8 +279,8 @@ TEST(BoardKeys, PieceKeysFollowSplitMixRule) {
             for (const auto& f : fixed)
                 if (f.code == c && f.square == s) expected = f.key;
             if (piece_keys[c][s] != expected && ++mismatches <= 5)
-                ADD_FAILURE() << "piece_keys[" << c << "][" << s << "] = " << std::hex << piece_keys[c][s] << ", expected "
-                              << expected;
+                ADD_FAILURE() << "piece_keys[" << c << "][" << s << "] = " << std::hex << piece_keys[c][s]
+                              << ", expected " << expected;
         }
     EXPECT_EQ(mismatches, 0);
     // The first SplitMix64 output from state 0.

@@ -126,29 +126,51 @@ TEST(MakeUnmake, CastlingRightsAndKeys) {
     const char* both = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -";
     const char* both_black = "r3k2r/8/8/8/8/8/8/R3K2R b KQkq -";
     const std::vector<Case> cases = {
-        {"r3k2r/6B1/8/8/8/8/8/R3K2R w KQkq -", "g7h8", 11,
+        {"r3k2r/6B1/8/8/8/8/8/R3K2R w KQkq -",
+         "g7h8",
+         11,
          side_key ^ pk[WHITE_BISHOP][102] ^ pk[WHITE_BISHOP][119] ^ pk[BLACK_ROOK][119] ^ ck[15] ^ ck[11],
          {{"h8", WHITE_BISHOP}}},
         {both, "e1f1", 12, side_key ^ pk[WHITE_KING][4] ^ pk[WHITE_KING][5] ^ ck[15] ^ ck[12], {{"f1", WHITE_KING}}},
         {both, "a1b1", 13, side_key ^ pk[WHITE_ROOK][0] ^ pk[WHITE_ROOK][1] ^ ck[15] ^ ck[13], {{"b1", WHITE_ROOK}}},
-        {both, "h1h8", 10,
-         side_key ^ pk[WHITE_ROOK][7] ^ pk[WHITE_ROOK][119] ^ pk[BLACK_ROOK][119] ^ ck[15] ^ ck[10], {{"h8", WHITE_ROOK}}},
-        {both, "e1g1", 12,
+        {both,
+         "h1h8",
+         10,
+         side_key ^ pk[WHITE_ROOK][7] ^ pk[WHITE_ROOK][119] ^ pk[BLACK_ROOK][119] ^ ck[15] ^ ck[10],
+         {{"h8", WHITE_ROOK}}},
+        {both,
+         "e1g1",
+         12,
          side_key ^ pk[WHITE_KING][4] ^ pk[WHITE_KING][6] ^ ck[15] ^ ck[12] ^ pk[WHITE_ROOK][7] ^ pk[WHITE_ROOK][5],
          {{"e1", EMPTY}, {"f1", WHITE_ROOK}, {"g1", WHITE_KING}, {"h1", EMPTY}}},
-        {both, "e1c1", 12,
+        {both,
+         "e1c1",
+         12,
          side_key ^ pk[WHITE_KING][4] ^ pk[WHITE_KING][2] ^ ck[15] ^ ck[12] ^ pk[WHITE_ROOK][0] ^ pk[WHITE_ROOK][3],
          {{"a1", EMPTY}, {"c1", WHITE_KING}, {"d1", WHITE_ROOK}, {"e1", EMPTY}}},
-        {both_black, "e8g8", 3,
-         side_key ^ pk[BLACK_KING][116] ^ pk[BLACK_KING][118] ^ ck[15] ^ ck[3] ^ pk[BLACK_ROOK][119] ^ pk[BLACK_ROOK][117],
+        {both_black,
+         "e8g8",
+         3,
+         side_key ^ pk[BLACK_KING][116] ^ pk[BLACK_KING][118] ^ ck[15] ^ ck[3] ^ pk[BLACK_ROOK][119] ^
+             pk[BLACK_ROOK][117],
          {{"e8", EMPTY}, {"f8", BLACK_ROOK}, {"g8", BLACK_KING}, {"h8", EMPTY}}},
-        {both_black, "e8c8", 3,
-         side_key ^ pk[BLACK_KING][116] ^ pk[BLACK_KING][114] ^ ck[15] ^ ck[3] ^ pk[BLACK_ROOK][112] ^ pk[BLACK_ROOK][115],
+        {both_black,
+         "e8c8",
+         3,
+         side_key ^ pk[BLACK_KING][116] ^ pk[BLACK_KING][114] ^ ck[15] ^ ck[3] ^ pk[BLACK_ROOK][112] ^
+             pk[BLACK_ROOK][115],
          {{"a8", EMPTY}, {"c8", BLACK_KING}, {"d8", BLACK_ROOK}, {"e8", EMPTY}}},
-        {both_black, "h8h1", 10,
-         side_key ^ pk[BLACK_ROOK][119] ^ pk[BLACK_ROOK][7] ^ pk[WHITE_ROOK][7] ^ ck[15] ^ ck[10], {{"h1", BLACK_ROOK}}},
+        {both_black,
+         "h8h1",
+         10,
+         side_key ^ pk[BLACK_ROOK][119] ^ pk[BLACK_ROOK][7] ^ pk[WHITE_ROOK][7] ^ ck[15] ^ ck[10],
+         {{"h1", BLACK_ROOK}}},
         // Without rights nothing changes in the castle term.
-        {"r3k2r/8/8/8/8/8/8/R3K2R w - -", "e1d1", 0, side_key ^ pk[WHITE_KING][4] ^ pk[WHITE_KING][3], {{"d1", WHITE_KING}}},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w - -",
+         "e1d1",
+         0,
+         side_key ^ pk[WHITE_KING][4] ^ pk[WHITE_KING][3],
+         {{"d1", WHITE_KING}}},
     };
     for (const auto& c : cases) {
         test::setup(c.fen);
@@ -201,8 +223,8 @@ TEST(MakeUnmake, PromotionWithCapture) {
     EXPECT_EQ(list_squares(WHITE_QUEEN), (std::vector<int>{112, 3}));
     EXPECT_EQ(list_squares(BLACK_ROOK), (std::vector<int>{119}));
     EXPECT_EQ(hash_key, compute_key());
-    EXPECT_EQ(hash_key ^ before.key, side_key ^ piece_keys[WHITE_PAWN][97] ^ piece_keys[WHITE_QUEEN][112] ^
-                                         piece_keys[BLACK_ROOK][112]);
+    EXPECT_EQ(hash_key ^ before.key,
+              side_key ^ piece_keys[WHITE_PAWN][97] ^ piece_keys[WHITE_QUEEN][112] ^ piece_keys[BLACK_ROOK][112]);
     unmake_move(m);
     EXPECT_EQ(board[sq("b7")], WHITE_PAWN);
     EXPECT_EQ(board[sq("a8")], BLACK_ROOK);
@@ -359,7 +381,8 @@ std::string random_line_faults(const char* fen, int playouts, int max_len, int f
                 if (vossik::side != (here.side ^ 1) || xside != here.side || ply != here.ply + 1 ||
                     search_ply != here.search_ply + 1)
                     return "side or ply counters wrong" + where(m);
-                if (game_history[ply].move != m || game_history[ply].key != hash_key) return "history entry wrong" + where(m);
+                if (game_history[ply].move != m || game_history[ply].key != hash_key)
+                    return "history entry wrong" + where(m);
                 legal = movetest::mover_king_safe();
                 unmake_move(m);
                 const auto back = snapshot();

@@ -35,7 +35,11 @@ std::string shuffle_moves(int first, int n, const char* sep) {
 // After 4k+3 of those moves: black knight on f6, black to move.
 std::string shuffled_board(int plies) {
     return ExpectedBoard("rnbqkb1r/pppppppp/5n2/8/8/8/PPPPPPPP/RNBQKBNR")
-        .castle(15).side(1).ply(plies).fifty(plies).text();
+        .castle(15)
+        .side(1)
+        .ply(plies)
+        .fifty(plies)
+        .text();
 }
 
 std::string seventy_moves_script() { return shuffle_moves(0, 70, "\n") + "\nboard\n"; }
@@ -51,8 +55,7 @@ std::string seventy_moves_answer() {
 // third line is refused at its 384th move.
 std::string long_list_script() {
     const std::string moves = shuffle_moves(0, 800, " ");
-    return "position startpos moves " + moves + "\nposition moves " + moves + "\nposition moves " + moves +
-           "\nboard\n";
+    return "position startpos moves " + moves + "\nposition moves " + moves + "\nposition moves " + moves + "\nboard\n";
 }
 
 std::string long_list_answer() {
@@ -127,8 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"SetoptionValueWithoutNumber", "setoption name Hash value\n", "setting hash size to 4\n"},
         BadInput{"PositionFenAlone", "position fen\nboard\n", ExpectedBoard("8/8/8/8/8/8/8/8").text()},
         // perft depths: below 0 is 0, not a number is 0, above 20 refused.
-        BadInput{"PerftBelowZero", "perft -1\n", perft_zero()},
-        BadInput{"PerftNotANumber", "perft x\n", perft_zero()},
+        BadInput{"PerftBelowZero", "perft -1\n", perft_zero()}, BadInput{"PerftNotANumber", "perft x\n", perft_zero()},
         BadInput{"PerftTooDeep", "perft 99\nboard\n", "perft depth 99 is too deep (at most 20)\n" + start_board()},
         // The ply stack and the history are never overrun.
         BadInput{"SeventyConsoleMoves", seventy_moves_script(), seventy_moves_answer()},

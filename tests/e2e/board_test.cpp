@@ -10,31 +10,30 @@
 namespace vossik::e2e {
 namespace {
 
-TEST(E2eBoard, StartPosition) {
-    EXPECT_TRUE(ended_with(run("board\n"), banner() + start_board(), 1));
-}
+TEST(E2eBoard, StartPosition) { EXPECT_TRUE(ended_with(run("board\n"), banner() + start_board(), 1)); }
 
 // The display itself, written out once so that the layout is visible here.
 TEST(E2eBoard, StartPositionLayout) {
     uint64_t key = key_of(START_PLACEMENT, 0, 15);
     char key_line[64];
     std::snprintf(key_line, sizeof key_line, "hash key: %016llx \n", static_cast<unsigned long long>(key));
-    std::string expected = "The Board ...\n"
-                           "\n"
-                           "  r   n   b   q   k   b   n   r \n"
-                           "  p   p   p   p   p   p   p   p \n"
-                           "  .   .   .   .   .   .   .   . \n"
-                           "  .   .   .   .   .   .   .   . \n"
-                           "  .   .   .   .   .   .   .   . \n"
-                           "  .   .   .   .   .   .   .   . \n"
-                           "  P   P   P   P   P   P   P   P \n"
-                           "  R   N   B   Q   K   B   N   R \n"
-                           "Castle: f\n"
-                           "fifty: 0\n"
-                           "enpassant: c0\n"
-                           "side: 0\n"
-                           "total ply: 0\n" +
-                           std::string(key_line) + "\n\n";
+    std::string expected =
+        "The Board ...\n"
+        "\n"
+        "  r   n   b   q   k   b   n   r \n"
+        "  p   p   p   p   p   p   p   p \n"
+        "  .   .   .   .   .   .   .   . \n"
+        "  .   .   .   .   .   .   .   . \n"
+        "  .   .   .   .   .   .   .   . \n"
+        "  .   .   .   .   .   .   .   . \n"
+        "  P   P   P   P   P   P   P   P \n"
+        "  R   N   B   Q   K   B   N   R \n"
+        "Castle: f\n"
+        "fifty: 0\n"
+        "enpassant: c0\n"
+        "side: 0\n"
+        "total ply: 0\n" +
+        std::string(key_line) + "\n\n";
     EXPECT_TRUE(ended_with(run("BOARD\nquit\n"), banner() + expected + "Bye\n", 0));
 }
 
@@ -136,8 +135,9 @@ TEST(E2eLists, CapturedPieceReturnsToTheFront) {
     // Black knights listed g8, b8; a white knight on a6 takes b8 and the
     // capture is taken back: b8 comes back first.
     LinkTables t;
-    std::string text = lists_of("setboard rnbqkbnr/pppppppp/N7/8/8/8/PPPPPPPP/R1BQKBNR w KQkq - 0 1\n"
-                                "move a6b8\nundo\n");
+    std::string text = lists_of(
+        "setboard rnbqkbnr/pppppppp/N7/8/8/8/PPPPPPPP/R1BQKBNR w KQkq - 0 1\n"
+        "move a6b8\nundo\n");
     std::string undo_line = "unmaking move: 0x105071\n";
     ASSERT_EQ(text.substr(0, undo_line.size()), undo_line);
     ASSERT_TRUE(parse_lists(text.substr(undo_line.size()), t));
@@ -150,7 +150,7 @@ TEST(E2eLists, CapturedPieceReturnsToTheFront) {
 
 struct FenCase {
     const char* name;
-    const char* line;   // the whole command line
+    const char* line;  // the whole command line
     bool fen_error;
     ExpectedBoard board;
 };
@@ -173,26 +173,23 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FenCase{"StartFen", "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 2", false,
                 ExpectedBoard().castle(15)},
-        FenCase{"EnPassantAndBlack", "setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
-                false, ExpectedBoard(AFTER_E4).castle(15).ep("e3").side(1)},
-        FenCase{"EnPassantSixthRank", "setboard rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3",
-                false, ExpectedBoard("rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR").castle(15).ep("d6")},
-        FenCase{"CarriageReturnAtEnd",
-                "setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\r", false,
+        FenCase{"EnPassantAndBlack", "setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", false,
+                ExpectedBoard(AFTER_E4).castle(15).ep("e3").side(1)},
+        FenCase{"EnPassantSixthRank", "setboard rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3", false,
+                ExpectedBoard("rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR").castle(15).ep("d6")},
+        FenCase{"CarriageReturnAtEnd", "setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\r", false,
                 ExpectedBoard(AFTER_E4).castle(15).ep("e3").side(1)},
         FenCase{"CastleKq", "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w Kq - 0 1", false,
                 ExpectedBoard().castle(9)},
-        FenCase{"CastleNone", "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1", false,
-                ExpectedBoard()},
+        FenCase{"CastleNone", "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1", false, ExpectedBoard()},
         FenCase{"BlankSeparators", "setboard rnbqkbnr pppppppp 8 8 8 8 PPPPPPPP RNBQKBNR w KQkq - 0 1", false,
                 ExpectedBoard().castle(15)},
-        FenCase{"HalfmoveClockIgnored", "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 45 30",
-                false, ExpectedBoard().castle(15)},
+        FenCase{"HalfmoveClockIgnored", "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 45 30", false,
+                ExpectedBoard().castle(15)},
         FenCase{"OtherSideLetterIsWhite", "setboard 4k3/8/8/8/8/8/8/4K3 x - - 0 1", false, ExpectedBoard(KINGS)},
         FenCase{"PieceLetterAfterBlankIsTheSide", "setboard 4k3/8/8/8/8/8/8/4K3 B - - 0 1", false,
                 ExpectedBoard(KINGS)},
-        FenCase{"NinthRankAfterSlash", "setboard 4k3/8/8/8/8/8/8/4K3/b w - - 0 1", true,
-                ExpectedBoard(KINGS).key(0)},
+        FenCase{"NinthRankAfterSlash", "setboard 4k3/8/8/8/8/8/8/4K3/b w - - 0 1", true, ExpectedBoard(KINGS).key(0)},
         FenCase{"NoKingsAccepted", "setboard 8/8/8/8/8/8/8/8 w - - 0 1", false, ExpectedBoard("8/8/8/8/8/8/8/8")},
         FenCase{"EndsAfterPlacement", "setboard 4k3/8/8/8/8/8/8/4K3", false, ExpectedBoard(KINGS)},
         FenCase{"EndsAfterSide", "setboard 4k3/8/8/8/8/8/8/4K3 b", false, ExpectedBoard(KINGS).side(1)},
@@ -201,10 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
         FenCase{"EndsInsideCastling", "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ", false,
                 ExpectedBoard().castle(3)},
         FenCase{"EndsAfterThreeRanks", "setboard 4k3/8/8", false, ExpectedBoard("4k3/8/8/8/8/8/8/8")},
-        FenCase{"EnPassantOnFourthRank", "setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e4 0 1",
-                false, ExpectedBoard(AFTER_E4).castle(15).side(1)},
-        FenCase{"EnPassantNotASquare", "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq z9 0 1",
-                false, ExpectedBoard().castle(15)},
+        FenCase{"EnPassantOnFourthRank", "setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e4 0 1", false,
+                ExpectedBoard(AFTER_E4).castle(15).side(1)},
+        FenCase{"EnPassantNotASquare", "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq z9 0 1", false,
+                ExpectedBoard().castle(15)},
         FenCase{"RightsWithoutRooksDropped", "setboard r3k3/8/8/8/8/8/8/4K2R w KQkq - 0 1", false,
                 ExpectedBoard("r3k3/8/8/8/8/8/8/4K2R").castle(9)},
         FenCase{"RightsOfMovedKingDropped", "setboard r3k2r/8/8/8/8/8/8/R4K1R w KQkq - 0 1", false,
@@ -228,8 +225,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The key does not depend on how the position was reached.
 TEST(E2eFen, SetUpKeyEqualsKeyAfterMove) {
-    Outcome o = run("setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\nboard\n"
-                    "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\nmove e2e4\nboard\n");
+    Outcome o =
+        run("setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\nboard\n"
+            "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\nmove e2e4\nboard\n");
     std::string board = ExpectedBoard(AFTER_E4).castle(15).ep("e3").side(1).text();
     std::string moved = ExpectedBoard(AFTER_E4).castle(15).ep("e3").side(1).ply(1).text();
     EXPECT_TRUE(ended_with(o, banner() + board + moved, 1));

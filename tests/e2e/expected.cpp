@@ -103,9 +103,8 @@ std::string ExpectedBoard::text() const {
     uint64_t k = key_.value_or(key_of(placement_, side_, castle_));
     char buf[256];
     std::snprintf(buf, sizeof buf,
-                  "Castle: %x\nfifty: %x\nenpassant: %x\nside: %d\ntotal ply: %d\nhash key: %08x%08x \n\n\n",
-                  castle_, fifty_, enpassant_, side_, ply_, static_cast<unsigned>(k >> 32),
-                  static_cast<unsigned>(k));
+                  "Castle: %x\nfifty: %x\nenpassant: %x\nside: %d\ntotal ply: %d\nhash key: %08x%08x \n\n\n", castle_,
+                  fifty_, enpassant_, side_, ply_, static_cast<unsigned>(k >> 32), static_cast<unsigned>(k));
     return r + buf;
 }
 

@@ -35,12 +35,30 @@ uint64_t key_of(const std::string& placement, int side, int castle);
 class ExpectedBoard {
 public:
     explicit ExpectedBoard(std::string placement = START_PLACEMENT) : placement_(std::move(placement)) {}
-    ExpectedBoard& castle(int v) { castle_ = v; return *this; }
-    ExpectedBoard& ep(const char* square) { enpassant_ = square_of(square); return *this; }
-    ExpectedBoard& side(int v) { side_ = v; return *this; }
-    ExpectedBoard& ply(int v) { ply_ = v; return *this; }
-    ExpectedBoard& fifty(int v) { fifty_ = v; return *this; }
-    ExpectedBoard& key(uint64_t v) { key_ = v; return *this; }
+    ExpectedBoard& castle(int v) {
+        castle_ = v;
+        return *this;
+    }
+    ExpectedBoard& ep(const char* square) {
+        enpassant_ = square_of(square);
+        return *this;
+    }
+    ExpectedBoard& side(int v) {
+        side_ = v;
+        return *this;
+    }
+    ExpectedBoard& ply(int v) {
+        ply_ = v;
+        return *this;
+    }
+    ExpectedBoard& fifty(int v) {
+        fifty_ = v;
+        return *this;
+    }
+    ExpectedBoard& key(uint64_t v) {
+        key_ = v;
+        return *this;
+    }
     std::string text() const;
 
 private:

@@ -86,8 +86,7 @@ std::string line_diff(const std::string& expected, const std::string& actual) {
     std::vector<std::vector<unsigned>> lcs(n + 1, std::vector<unsigned>(m + 1, 0));
     for (size_t i = n; i-- > 0;)
         for (size_t j = m; j-- > 0;)
-            lcs[i][j] = a.lines[i] == b.lines[j] ? lcs[i + 1][j + 1] + 1
-                                                 : std::max(lcs[i + 1][j], lcs[i][j + 1]);
+            lcs[i][j] = a.lines[i] == b.lines[j] ? lcs[i + 1][j + 1] + 1 : std::max(lcs[i + 1][j], lcs[i][j + 1]);
     struct Op {
         char kind;
         std::string text;
@@ -121,8 +120,8 @@ std::string line_diff(const std::string& expected, const std::string& actual) {
         os << ops[k].kind << ' ' << escaped(ops[k].text) << "\n";
     }
     if (a.final_newline != b.final_newline)
-        os << "  expected text " << (a.final_newline ? "ends" : "does not end")
-           << " with a newline, actual text " << (b.final_newline ? "does" : "does not") << "\n";
+        os << "  expected text " << (a.final_newline ? "ends" : "does not end") << " with a newline, actual text "
+           << (b.final_newline ? "does" : "does not") << "\n";
     return os.str();
 }
 
@@ -209,14 +208,13 @@ Outcome run(const Session& session) {
         close_fd(err_child);
         return result;
     }
-    for (int fd : {to_child, from_child, err_child})
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    for (int fd : {to_child, from_child, err_child}) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 
     const auto start = Clock::now();
     const auto deadline = start + std::chrono::milliseconds(session.timeout_ms);
     size_t chunk = 0, offset = 0;
-    auto last_write = start;      // when the previous chunk was finished
-    size_t out_mark = 0;          // output size at that moment
+    auto last_write = start;  // when the previous chunk was finished
+    size_t out_mark = 0;      // output size at that moment
     bool killed = false;
 
     while (from_child >= 0 || err_child >= 0) {
@@ -232,12 +230,9 @@ Outcome run(const Session& session) {
             if (chunk < session.chunks.size()) {
                 const Chunk& c = session.chunks[chunk];
                 auto due = last_write + std::chrono::milliseconds(c.delay_ms);
-                bool seen = c.wait_for.empty() ||
-                            result.out.find(c.wait_for, out_mark) != std::string::npos;
-                if (offset > 0 || (now >= due && seen))
-                    want_write = true;
-                else if (now < due)
-                    wait = std::min(wait, ms_until(due) + 1);
+                bool seen = c.wait_for.empty() || result.out.find(c.wait_for, out_mark) != std::string::npos;
+                if (offset > 0 || (now >= due && seen)) want_write = true;
+                else if (now < due) wait = std::min(wait, ms_until(due) + 1);
             } else if (session.close_stdin) {
                 auto due = last_write + std::chrono::milliseconds(session.close_delay_ms);
                 if (now >= due) {
@@ -305,8 +300,7 @@ Outcome run(const Session& session) {
         result.signal = WTERMSIG(wstatus);
     }
     if (killed)
-        ADD_FAILURE() << "engine did not end within " << session.timeout_ms
-                      << " ms and was killed; output so far:\n"
+        ADD_FAILURE() << "engine did not end within " << session.timeout_ms << " ms and was killed; output so far:\n"
                       << result.out;
     return result;
 }
@@ -329,10 +323,9 @@ testing::AssertionResult same_text(const std::string& expected, const std::strin
     if (expected == actual) return testing::AssertionSuccess();
     size_t at = 0;
     while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
-    return testing::AssertionFailure()
-           << "output differs from byte " << at << " on (expected " << expected.size()
-           << " bytes, got " << actual.size() << "); - expected, + actual:\n"
-           << line_diff(expected, actual);
+    return testing::AssertionFailure() << "output differs from byte " << at << " on (expected " << expected.size()
+                                       << " bytes, got " << actual.size() << "); - expected, + actual:\n"
+                                       << line_diff(expected, actual);
 }
 
 testing::AssertionResult ended_with(const Outcome& outcome, const std::string& expected, int status) {
@@ -342,8 +335,7 @@ testing::AssertionResult ended_with(const Outcome& outcome, const std::string& e
     if (!text) problems << text.message() << "\n";
     if (outcome.signal != 0)
         problems << "ended by signal " << outcome.signal << " (" << strsignal(outcome.signal) << ")\n";
-    else if (outcome.status != status)
-        problems << "exit status " << outcome.status << ", expected " << status << "\n";
+    else if (outcome.status != status) problems << "exit status " << outcome.status << ", expected " << status << "\n";
     if (!outcome.err.empty()) problems << "standard error:\n" << outcome.err << "\n";
     if (problems.str().empty()) return testing::AssertionSuccess();
     return testing::AssertionFailure() << problems.str();

@@ -45,10 +45,10 @@ struct Session {
 };
 
 struct Outcome {
-    std::string out;       // exact bytes of standard output
-    std::string err;       // standard error (the engine writes nothing there)
-    int status = -1;       // exit status, -1 when ended by a signal
-    int signal = 0;        // the signal that ended it, if any
+    std::string out;  // exact bytes of standard output
+    std::string err;  // standard error (the engine writes nothing there)
+    int status = -1;  // exit status, -1 when ended by a signal
+    int signal = 0;   // the signal that ended it, if any
     bool timed_out = false;
 };
 

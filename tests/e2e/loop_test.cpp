@@ -11,17 +11,11 @@ namespace {
 
 std::string illegal(const std::string& text) { return "illegal command: " + text + "\n"; }
 
-TEST(E2eLoop, QuitPrintsBannerAndBye) {
-    EXPECT_TRUE(ended_with(run("quit\n"), banner() + "Bye\n", 0));
-}
+TEST(E2eLoop, QuitPrintsBannerAndBye) { EXPECT_TRUE(ended_with(run("quit\n"), banner() + "Bye\n", 0)); }
 
-TEST(E2eLoop, EmptyInputEndsWithStatusOne) {
-    EXPECT_TRUE(ended_with(run(""), banner(), 1));
-}
+TEST(E2eLoop, EmptyInputEndsWithStatusOne) { EXPECT_TRUE(ended_with(run(""), banner(), 1)); }
 
-TEST(E2eLoop, LinesAfterQuitAreNotRead) {
-    EXPECT_TRUE(ended_with(run("quit\nisready\n"), banner() + "Bye\n", 0));
-}
+TEST(E2eLoop, LinesAfterQuitAreNotRead) { EXPECT_TRUE(ended_with(run("quit\nisready\n"), banner() + "Bye\n", 0)); }
 
 TEST(E2eLoop, QuitEndsTheProcessWhileInputStaysOpen) {
     EXPECT_TRUE(ended_with(run_open("isready\nquit\n"), banner() + "readyok\nBye\n", 0));
@@ -35,9 +29,11 @@ TEST(E2eLoop, AnswersArriveBeforeInputEnds) {
     s.close_delay_ms = 50;
     s.timeout_ms = 10000;
     Outcome o = run(s);
-    EXPECT_TRUE(ended_with(o, banner() + "readyok\nid name Vossik 0.5.1\nid author Kestrune\n"
-                              "option name Hash type spin default 8 min 4 max 128\n"
-                              "option name Ponder type check default true\nuciok\nreadyok\n", 1));
+    EXPECT_TRUE(ended_with(o,
+                           banner() + "readyok\nid name Vossik 0.5.1\nid author Kestrune\n"
+                                      "option name Hash type spin default 8 min 4 max 128\n"
+                                      "option name Ponder type check default true\nuciok\nreadyok\n",
+                           1));
 }
 
 struct LastLineCase {
@@ -51,17 +47,14 @@ void PrintTo(const LastLineCase& c, std::ostream* os) { *os << c.name; }
 class E2eLastLine : public testing::TestWithParam<LastLineCase> {};
 
 // A line that end of input cuts off is never executed, whatever it holds.
-TEST_P(E2eLastLine, IsNotExecuted) {
-    EXPECT_TRUE(ended_with(run(GetParam().script), banner() + GetParam().output, 1));
-}
+TEST_P(E2eLastLine, IsNotExecuted) { EXPECT_TRUE(ended_with(run(GetParam().script), banner() + GetParam().output, 1)); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, E2eLastLine,
-    testing::Values(LastLineCase{"Quit", "quit", ""},
-                    LastLineCase{"QuitAfterCommand", "isready\nquit", "readyok\n"},
-                    LastLineCase{"Board", "board", ""},
-                    LastLineCase{"QuitWithCarriageReturn", "quit\r", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, E2eLastLine,
+                         testing::Values(LastLineCase{"Quit", "quit", ""},
+                                         LastLineCase{"QuitAfterCommand", "isready\nquit", "readyok\n"},
+                                         LastLineCase{"Board", "board", ""},
+                                         LastLineCase{"QuitWithCarriageReturn", "quit\r", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(E2eLastLine, EndWhileDroppingTheRestOfALongLine) {
     std::string script = "foo " + std::string(6000, 'b');  // no newline
@@ -84,32 +77,26 @@ class E2eCommandWord : public testing::TestWithParam<WordCase> {};
 TEST_P(E2eCommandWord, Dispatch) {
     const WordCase& c = GetParam();
     std::string tail = c.status == 0 ? "" : "readyok\n";
-    EXPECT_TRUE(ended_with(run(std::string(c.line) + "\nisready\n"), banner() + c.output + tail,
-                           c.status));
+    EXPECT_TRUE(ended_with(run(std::string(c.line) + "\nisready\n"), banner() + c.output + tail, c.status));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, E2eCommandWord,
     testing::Values(
         WordCase{"QuitUpper", "QUIT", "Bye\n", 0}, WordCase{"QuitMixed", "Quit", "Bye\n", 0},
-        WordCase{"QuitLeadingBlanks", "  \t quit", "Bye\n", 0},
-        WordCase{"QuitWithArgument", "quit now", "Bye\n", 0},
-        WordCase{"QuitCarriageReturn", "quit\r", "Bye\n", 0},
-        WordCase{"QuitUpperCarriageReturn", "QUIT\r", "Bye\n", 0},
-        WordCase{"Quitx", "quitx", "illegal command: quitx\n", 1},
-        WordCase{"Qui", "qui", "illegal command: qui\n", 1},
+        WordCase{"QuitLeadingBlanks", "  \t quit", "Bye\n", 0}, WordCase{"QuitWithArgument", "quit now", "Bye\n", 0},
+        WordCase{"QuitCarriageReturn", "quit\r", "Bye\n", 0}, WordCase{"QuitUpperCarriageReturn", "QUIT\r", "Bye\n", 0},
+        WordCase{"Quitx", "quitx", "illegal command: quitx\n", 1}, WordCase{"Qui", "qui", "illegal command: qui\n", 1},
         WordCase{"TwoWordsShowTheArgument", "foo bar", "illegal command: bar\n", 1},
         WordCase{"ArgumentKeepsInnerBlanks", "foo bar  baz", "illegal command: bar  baz\n", 1},
         WordCase{"OneWordWithTrailingBlanks", "foo   ", "illegal command: foo   \n", 1},
         WordCase{"CarriageReturnIsEchoed", "foo bar\r", "illegal command: bar\r\n", 1},
         WordCase{"OneWordCarriageReturnIsEchoed", "foo\r", "illegal command: foo\r\n", 1},
         WordCase{"IsreadyCarriageReturn", "isready\r", "readyok\n", 1},
-        WordCase{"IsreadyUpper", "ISREADY", "readyok\n", 1},
-        WordCase{"BareMoveIsPlayedSilently", "e2e4", "", 1},
+        WordCase{"IsreadyUpper", "ISREADY", "readyok\n", 1}, WordCase{"BareMoveIsPlayedSilently", "e2e4", "", 1},
         WordCase{"BareMoveNotPossible", "e2e5", "illegal command: e2e5\n", 1},
         WordCase{"BareBlackMoveInStartPosition", "e7e5", "illegal command: e7e5\n", 1},
-        WordCase{"MoveAsArgumentIsPlayed", "foo e2e4", "", 1},
-        WordCase{"DebugIsAccepted", "debug on", "", 1},
+        WordCase{"MoveAsArgumentIsPlayed", "foo e2e4", "", 1}, WordCase{"DebugIsAccepted", "debug on", "", 1},
         WordCase{"UcinewgameIsAccepted", "ucinewgame", "", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -120,14 +107,14 @@ TEST(E2eLoop, EmptyAndBlankLinesAreIgnored) {
 
 TEST(E2eLoop, CarriageReturnLineFeedSession) {
     std::string script = "isready\r\nfoo bar\r\nposition startpos moves e2e4\r\nboard\r\nquit\r\n";
-    std::string board = ExpectedBoard("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR")
-                            .castle(15).ep("e3").side(1).ply(1).text();
+    std::string board =
+        ExpectedBoard("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR").castle(15).ep("e3").side(1).ply(1).text();
     EXPECT_TRUE(ended_with(run(script), banner() + "readyok\nillegal command: bar\r\n" + board + "Bye\n", 0));
 }
 
 TEST(E2eLoop, BareMoveChangesThePosition) {
-    std::string board = ExpectedBoard("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR")
-                            .castle(15).ep("e3").side(1).ply(1).text();
+    std::string board =
+        ExpectedBoard("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR").castle(15).ep("e3").side(1).ply(1).text();
     EXPECT_TRUE(ended_with(run("e2e4\nboard\n"), banner() + board, 1));
     EXPECT_TRUE(ended_with(run("foo e2e4\nboard\n"), banner() + board, 1));
 }

@@ -88,22 +88,18 @@ INSTANTIATE_TEST_SUITE_P(
                  ExpectedBoard("8/4P3/8/8/8/8/k7/4K3")},
         MoveCase{"PromotionLetterUpperCase", PROMOTE "move e7e8Q\n", "",
                  ExpectedBoard("4Q3/8/8/8/8/8/k7/4K3").side(1).ply(1)},
-        MoveCase{"PromotionToKnight", PROMOTE "move e7e8n\n", "",
-                 ExpectedBoard("4N3/8/8/8/8/8/k7/4K3").side(1).ply(1)},
+        MoveCase{"PromotionToKnight", PROMOTE "move e7e8n\n", "", ExpectedBoard("4N3/8/8/8/8/8/k7/4K3").side(1).ply(1)},
         MoveCase{"UndoPromotion", PROMOTE "move e7e8q\nundo\n", "unmaking move: 0x486474\n",
                  ExpectedBoard("8/4P3/8/8/8/8/k7/4K3")},
         MoveCase{"BareMoveOnKinglessBoard", "setboard 8/4P3/8/8/8/8/8/4K3 w - - 0 1\ne7e8q\n",
                  "illegal command: e7e8q\n", ExpectedBoard("8/4P3/8/8/8/8/8/4K3")},
-        MoveCase{"EnPassantCapture",
-                 "position startpos moves e2e4 a7a6 e4e5 d7d5\nmove e5d6\n", "",
+        MoveCase{"EnPassantCapture", "position startpos moves e2e4 a7a6 e4e5 d7d5\nmove e5d6\n", "",
                  ExpectedBoard("rnbqkbnr/1pp1pppp/p2P4/8/8/8/PPPP1PPP/RNBQKBNR").castle(15).side(1).ply(5)},
         MoveCase{"CastlingMovesTheRook", "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1\nmove e1g1\n", "",
                  ExpectedBoard("r3k2r/8/8/8/8/8/8/R4RK1").castle(12).side(1).ply(1).fifty(1)},
-        MoveCase{"UndoCastling",
-                 "position fen r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1\nmove e8c8\nundo\n",
+        MoveCase{"UndoCastling", "position fen r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1\nmove e8c8\nundo\n",
                  "unmaking move: 0x807472\n", ExpectedBoard("r3k2r/8/8/8/8/8/8/R3K2R").castle(15).side(1)},
-        MoveCase{"UndoCaptureRestoresRights",
-                 "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1\nmove h1h8\nundo\n",
+        MoveCase{"UndoCaptureRestoresRights", "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1\nmove h1h8\nundo\n",
                  "unmaking move: 0x100777\n", ExpectedBoard("r3k2r/8/8/8/8/8/8/R3K2R").castle(15)}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -132,8 +128,9 @@ TEST(E2eUndo, OnlyAsManyAsWerePlayed) {
 }
 
 TEST(E2eUndo, AfterSetUpThereIsNothingToTakeBack) {
-    std::string script = "move e2e4\nsetboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\nundo\n"
-                         "move e2e4\nposition startpos\nundo\nboard\n";
+    std::string script =
+        "move e2e4\nsetboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\nundo\n"
+        "move e2e4\nposition startpos\nundo\nboard\n";
     EXPECT_TRUE(ended_with(run(script), banner() + NO_UNDO + NO_UNDO + start_board(), 1));
 }
 
@@ -155,10 +152,9 @@ TEST_P(E2ePlyLimit, MovesUpToTheLastRecord) {
     for (int i = 0; i < 60; ++i) script += "undo\n";
     script += "board\n";
     std::string refused = std::string(bare ? "illegal command: " : "illegal move: ") + SHUFFLE[59 % 4] + "\n";
-    std::string full = ExpectedBoard("rnbqkb1r/pppppppp/5n2/8/8/8/PPPPPPPP/RNBQKBNR")
-                           .castle(15).side(1).ply(59).fifty(59).text();
-    EXPECT_TRUE(ended_with(run(script), banner() + refused + full + undo_lines(59, 59) + NO_UNDO + start_board(),
-                           1));
+    std::string full =
+        ExpectedBoard("rnbqkb1r/pppppppp/5n2/8/8/8/PPPPPPPP/RNBQKBNR").castle(15).side(1).ply(59).fifty(59).text();
+    EXPECT_TRUE(ended_with(run(script), banner() + refused + full + undo_lines(59, 59) + NO_UNDO + start_board(), 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, E2ePlyLimit, testing::Values(false, true),

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "e2e/harness.h"
 #include "e2e/expected.h"
+#include "e2e/harness.h"
 #include "e2e/play_support.h"
 
 namespace vossik::e2e {
@@ -31,10 +31,9 @@ TEST(E2ePlayBestMove, PonderMoveIsTheSecondMoveOfThePrincipalVariation) {
 
 // A principal variation of one move: the move, a blank, and the newline.
 TEST(E2ePlayBestMove, WithoutPonderMove) {
-    EXPECT_TRUE(masked_end(run("uci\ngo depth 1\nquit\n"),
-                           banner() + UCI_REPLY +
-                               "info depth 1 score cp 66 time T nodes 23 pv g1f3 \nbestmove g1f3 \nBye\n",
-                           0));
+    EXPECT_TRUE(masked_end(
+        run("uci\ngo depth 1\nquit\n"),
+        banner() + UCI_REPLY + "info depth 1 score cp 66 time T nodes 23 pv g1f3 \nbestmove g1f3 \nBye\n", 0));
 }
 
 // No legal move: every iteration fails low and is searched again, the
@@ -50,7 +49,7 @@ TEST(E2ePlayBestMove, CheckmatedOrStalemated) {
         "info depth 1 score mate 0 time T nodes 2 pv \n"
         "bestmove (none) \n";
     for (const char* fen : {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3",  // mated
-                            "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {                         // stalemate
+                            "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {                              // stalemate
         const std::string set_up = std::string("position fen ") + fen + "\n";
         EXPECT_TRUE(masked_end(run(set_up + "go depth 2\nquit\n"), banner() + console + "Bye\n", 0)) << fen;
         EXPECT_TRUE(masked_end(run("uci\n" + set_up + "go depth 1\nquit\n"), banner() + UCI_REPLY + uci + "Bye\n", 0))
@@ -72,21 +71,20 @@ class E2ePlayUnplayable : public testing::TestWithParam<UnplayableCase> {};
 TEST_P(E2ePlayUnplayable, GoAnswersNoneAndSearchesRefuse) {
     const std::string set_up = std::string("position fen ") + GetParam().fen + "\n";
     EXPECT_TRUE(masked_end(run(set_up + "go wtime 60000 btime 60000\nhint\nthink 3\nisready\n"),
-                           banner() +
-                               "cur_time: T    stop_time: T+1500 \nUsing 1.500  secs out of 58.500 time left\n"
-                               "bestmove (none) \nillegal position\nillegal position\nreadyok\n",
+                           banner() + "cur_time: T    stop_time: T+1500 \nUsing 1.500  secs out of 58.500 time left\n"
+                                      "bestmove (none) \nillegal position\nillegal position\nreadyok\n",
                            1));
     EXPECT_TRUE(masked_end(run("uci\n" + set_up + "go infinite\nstop\ngo depth 3\nisready\n"),
                            banner() + UCI_REPLY + "bestmove (none) \nbestmove (none) \nreadyok\n", 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, E2ePlayUnplayable,
-    testing::Values(UnplayableCase{"NoBlackKing", "8/8/8/8/8/8/8/K7 w - - 0 1"},
-                    UnplayableCase{"TwoWhiteKings", "k7/8/8/8/8/8/8/KK6 w - - 0 1"},
-                    UnplayableCase{"SideNotToMoveInCheck", "k7/8/8/8/8/8/8/K6r b - - 0 1"},
-                    UnplayableCase{"SeventeenWhitePieces", "k7/8/8/8/8/N7/PPPPPPPP/RNBQKBNR w - - 0 1"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, E2ePlayUnplayable,
+                         testing::Values(UnplayableCase{"NoBlackKing", "8/8/8/8/8/8/8/K7 w - - 0 1"},
+                                         UnplayableCase{"TwoWhiteKings", "k7/8/8/8/8/8/8/KK6 w - - 0 1"},
+                                         UnplayableCase{"SideNotToMoveInCheck", "k7/8/8/8/8/8/8/K6r b - - 0 1"},
+                                         UnplayableCase{"SeventeenWhitePieces",
+                                                        "k7/8/8/8/8/N7/PPPPPPPP/RNBQKBNR w - - 0 1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The moves that `moves` lists, in order.
 std::vector<std::string> listed_moves(const std::string& out) {

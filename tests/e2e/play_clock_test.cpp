@@ -52,22 +52,28 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, E2ePlayClock,
     testing::Values(
         // The examples: 60000 / 40 at ply 0, 10000 / 28 at ply 45.
-        ClockCase{"Ply0Wtime", "go wtime 60000 depth 1\n",
-                  {budget(1500), "Using 1.500  secs out of 58.500 time left"}},
-        ClockCase{"Ply45Btime", position_at_ply(45) + "go wtime 99999 btime 10000 depth 1\n",
+        ClockCase{"Ply0Wtime", "go wtime 60000 depth 1\n", {budget(1500), "Using 1.500  secs out of 58.500 time left"}},
+        ClockCase{"Ply45Btime",
+                  position_at_ply(45) + "go wtime 99999 btime 10000 depth 1\n",
                   {budget(357), "Using 0.357  secs out of 9.643 time left"}},
         // The divisor changes at plies 40, 60 and 80.
-        ClockCase{"Ply39", position_at_ply(39) + "go btime 46000 depth 1\n",
+        ClockCase{"Ply39",
+                  position_at_ply(39) + "go btime 46000 depth 1\n",
                   {budget(1150), "Using 1.150  secs out of 44.850 time left"}},
-        ClockCase{"Ply40", position_at_ply(40) + "go wtime 46000 depth 1\n",
+        ClockCase{"Ply40",
+                  position_at_ply(40) + "go wtime 46000 depth 1\n",
                   {budget(1642), "Using 1.642  secs out of 44.358 time left"}},
-        ClockCase{"Ply59", position_at_ply(59) + "go btime 46000 depth 1\n",
+        ClockCase{"Ply59",
+                  position_at_ply(59) + "go btime 46000 depth 1\n",
                   {budget(1642), "Using 1.642  secs out of 44.358 time left"}},
-        ClockCase{"Ply60", position_at_ply(60) + "go wtime 46000 depth 1\n",
+        ClockCase{"Ply60",
+                  position_at_ply(60) + "go wtime 46000 depth 1\n",
                   {budget(2000), "Using 2.0  secs out of 44.0 time left"}},
-        ClockCase{"Ply79", position_at_ply(79) + "go btime 46000 depth 1\n",
+        ClockCase{"Ply79",
+                  position_at_ply(79) + "go btime 46000 depth 1\n",
                   {budget(2000), "Using 2.0  secs out of 44.0 time left"}},
-        ClockCase{"Ply80", position_at_ply(80) + "go wtime 46000 depth 1\n",
+        ClockCase{"Ply80",
+                  position_at_ply(80) + "go wtime 46000 depth 1\n",
                   {budget(2555), "Using 2.555  secs out of 43.445 time left"}},
         // The ply counts from the last set-up, not from the FEN's move number.
         ClockCase{"PlyFromSetUp",
@@ -76,53 +82,63 @@ INSTANTIATE_TEST_SUITE_P(
                   {budget(1150), "Using 1.150  secs out of 44.850 time left"}},
         // movestogo: (q * 8) / 10 with q = time / moves; the echo shows the
         // text from the number to the end of the line.
-        ClockCase{"Movestogo", "go movestogo 20 wtime 60000 depth 1\n",
-                  {"got 20 from line 20 wtime 60000 depth 1", budget(2400),
-                   "Using 2.400  secs out of 57.600 time left"}},
-        ClockCase{"MovestogoTruncates", "go wtime 1000 movestogo 3 depth 1\n",
+        ClockCase{
+            "Movestogo",
+            "go movestogo 20 wtime 60000 depth 1\n",
+            {"got 20 from line 20 wtime 60000 depth 1", budget(2400), "Using 2.400  secs out of 57.600 time left"}},
+        ClockCase{"MovestogoTruncates",
+                  "go wtime 1000 movestogo 3 depth 1\n",
                   {"got 3 from line 3 depth 1", budget(266), "Using 0.266  secs out of 0.734 time left"}},
         // Milliseconds are printed without leading zeros.
-        ClockCase{"MillisecondsWithoutZeros", "go wtime 42000 depth 1\ngo wtime 40080 depth 1\n",
+        ClockCase{"MillisecondsWithoutZeros",
+                  "go wtime 42000 depth 1\ngo wtime 40080 depth 1\n",
                   {budget(1050), "Using 1.50  secs out of 40.950 time left", budget(1002),
                    "Using 1.2  secs out of 39.78 time left"}},
-        ClockCase{"WholeSeconds", "go wtime 40000 depth 1\n",
-                  {budget(1000), "Using 1.0  secs out of 39.0 time left"}},
+        ClockCase{"WholeSeconds", "go wtime 40000 depth 1\n", {budget(1000), "Using 1.0  secs out of 39.0 time left"}},
         // Pondering adds a hundredth of the rest: 1500 + 585.
-        ClockCase{"Ponder", "go ponder wtime 60000 depth 1\nstop\ngo depth 1\n",
+        ClockCase{"Ponder",
+                  "go ponder wtime 60000 depth 1\nstop\ngo depth 1\n",
                   {budget(2085), "Using 2.85  secs out of 57.915 time left", budget(1447),
                    "Using 1.447  secs out of 56.468 time left"}},
         // The time left carries over to a go without clock times.
-        ClockCase{"TimeLeftCarried", "go wtime 60000 depth 1\ngo depth 1\ngo depth 1\n",
-                  {budget(1500), "Using 1.500  secs out of 58.500 time left", budget(1462),
-                   "Using 1.462  secs out of 57.38 time left", budget(1425),
-                   "Using 1.425  secs out of 55.613 time left"}},
-        ClockCase{"NoClockBeforeFirstTimedGo", "go depth 1\n",
-                  {budget(0), "Using 0.0  secs out of 0.0 time left"}},
-        ClockCase{"OtherSidesClockUnused", "position startpos moves e2e4\ngo wtime 60000 depth 1\n",
+        ClockCase{
+            "TimeLeftCarried",
+            "go wtime 60000 depth 1\ngo depth 1\ngo depth 1\n",
+            {budget(1500), "Using 1.500  secs out of 58.500 time left", budget(1462),
+             "Using 1.462  secs out of 57.38 time left", budget(1425), "Using 1.425  secs out of 55.613 time left"}},
+        ClockCase{"NoClockBeforeFirstTimedGo", "go depth 1\n", {budget(0), "Using 0.0  secs out of 0.0 time left"}},
+        ClockCase{"OtherSidesClockUnused",
+                  "position startpos moves e2e4\ngo wtime 60000 depth 1\n",
                   {budget(0), "Using 0.0  secs out of 0.0 time left"}},
         // movetime N: the budget is N and the time left is untouched.
-        ClockCase{"Movetime", "go wtime 60000 depth 1\ngo movetime 300 depth 1\ngo depth 1\n",
-                  {budget(1500), "Using 1.500  secs out of 58.500 time left", budget(300),
-                   "Using 0.300  secs out of 58.500 time left", budget(1462),
-                   "Using 1.462  secs out of 57.38 time left"}},
-        ClockCase{"MovetimeWithPonder", "go ponder movetime 700 wtime 60000 depth 1\nstop\n",
+        ClockCase{
+            "Movetime",
+            "go wtime 60000 depth 1\ngo movetime 300 depth 1\ngo depth 1\n",
+            {budget(1500), "Using 1.500  secs out of 58.500 time left", budget(300),
+             "Using 0.300  secs out of 58.500 time left", budget(1462), "Using 1.462  secs out of 57.38 time left"}},
+        ClockCase{"MovetimeWithPonder",
+                  "go ponder movetime 700 wtime 60000 depth 1\nstop\n",
                   {budget(700), "Using 0.700  secs out of 60.0 time left"}},
-        ClockCase{"MovetimeWithMovestogo", "go movetime 300 movestogo 20 wtime 60000 depth 1\n",
-                  {"got 20 from line 20 wtime 60000 depth 1", budget(300),
-                   "Using 0.300  secs out of 60.0 time left"}},
-        ClockCase{"MovetimeZeroIsIgnored", "go movetime 0 wtime 60000 depth 1\n",
+        ClockCase{"MovetimeWithMovestogo",
+                  "go movetime 300 movestogo 20 wtime 60000 depth 1\n",
+                  {"got 20 from line 20 wtime 60000 depth 1", budget(300), "Using 0.300  secs out of 60.0 time left"}},
+        ClockCase{"MovetimeZeroIsIgnored",
+                  "go movetime 0 wtime 60000 depth 1\n",
                   {budget(1500), "Using 1.500  secs out of 58.500 time left"}},
-        ClockCase{"MovetimeNegativeIsIgnored", "go movetime -300 wtime 60000 depth 1\n",
+        ClockCase{"MovetimeNegativeIsIgnored",
+                  "go movetime -300 wtime 60000 depth 1\n",
                   {budget(1500), "Using 1.500  secs out of 58.500 time left"}},
         // Negative clock values count as 0, also in the movestogo formula
         // and instead of a time left carried from before.
-        ClockCase{"NegativeWtime", "go wtime -5000 depth 1\n",
+        ClockCase{"NegativeWtime", "go wtime -5000 depth 1\n", {budget(0), "Using 0.0  secs out of 0.0 time left"}},
+        ClockCase{"NegativeBtime",
+                  "position startpos moves e2e4\ngo wtime 1000 btime -1 depth 1\n",
                   {budget(0), "Using 0.0  secs out of 0.0 time left"}},
-        ClockCase{"NegativeBtime", "position startpos moves e2e4\ngo wtime 1000 btime -1 depth 1\n",
-                  {budget(0), "Using 0.0  secs out of 0.0 time left"}},
-        ClockCase{"NegativeWithMovestogo", "go wtime -60000 movestogo 20 depth 1\n",
+        ClockCase{"NegativeWithMovestogo",
+                  "go wtime -60000 movestogo 20 depth 1\n",
                   {"got 20 from line 20 depth 1", budget(0), "Using 0.0  secs out of 0.0 time left"}},
-        ClockCase{"NegativeReplacesCarried", "go wtime 60000 depth 1\ngo wtime -1 depth 1\n",
+        ClockCase{"NegativeReplacesCarried",
+                  "go wtime 60000 depth 1\ngo wtime -1 depth 1\n",
                   {budget(1500), "Using 1.500  secs out of 58.500 time left", budget(0),
                    "Using 0.0  secs out of 0.0 time left"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -142,13 +158,12 @@ TEST(E2ePlayClockSession, ConsoleGoPrintsClockSearchAndBestMove) {
 TEST(E2ePlayClockSession, UciModePrintsOnlyTheMovestogoEcho) {
     Outcome o = run("uci\ngo movestogo 20 wtime 60000 depth 1\nquit\n");
     EXPECT_TRUE(masked_end(o,
-                           banner() +
-                               "id name Vossik 0.5.1\nid author Kestrune\n"
-                               "option name Hash type spin default 8 min 4 max 128\n"
-                               "option name Ponder type check default true\nuciok\n"
-                               "got 20 from line 20 wtime 60000 depth 1\n"
-                               "info depth 1 score cp 66 time T nodes 23 pv g1f3 \n"
-                               "bestmove g1f3 \nBye\n",
+                           banner() + "id name Vossik 0.5.1\nid author Kestrune\n"
+                                      "option name Hash type spin default 8 min 4 max 128\n"
+                                      "option name Ponder type check default true\nuciok\n"
+                                      "got 20 from line 20 wtime 60000 depth 1\n"
+                                      "info depth 1 score cp 66 time T nodes 23 pv g1f3 \n"
+                                      "bestmove g1f3 \nBye\n",
                            0));
 }
 
@@ -174,8 +189,9 @@ int deepest(const std::vector<int>& depths) {
 // go depth 5 limits this and every later search, timed or not, until
 // another depth is given. The timed searches have seconds to spare.
 TEST(E2ePlayClockSession, DepthLimitsLaterSearches) {
-    Outcome o = run("uci\ngo depth 5\ngo wtime 200000\nposition startpos moves e2e4\ngo btime 200000\n"
-                    "go depth 2\ngo wtime 200000\nquit\n");
+    Outcome o =
+        run("uci\ngo depth 5\ngo wtime 200000\nposition startpos moves e2e4\ngo btime 200000\n"
+            "go depth 2\ngo wtime 200000\nquit\n");
     ASSERT_EQ(o.status, 0) << o.out;
     auto searches = depths_per_search(o.out);
     ASSERT_EQ(searches.size(), 5u) << o.out;

@@ -115,24 +115,20 @@ const std::vector<BenchPosition>& bench_depth3() {
          {"  3      12         T       308    e8d7 g6h5 g8e7 "},
          statistics(308, 7, 0, 0, 0, 0, 0, 68, 0)},
         {"r1b1kb1r/1pqppppp/p4n2/1Bp5/3nP3/2N2N2/PPPP1PPP/R1BQR1K1 w kq - 0 7",
-         {"  3      63         T       790    b5a4 d4f3 d1f3 ",
-          "  3      72         T      1195    b5d3 d4f3 d1f3 ",
-          "  3      79         T      1569    b5c4 b7b5 f3d4 ",
-          "  3      79         T      1754    b5c4 b7b5 f3d4 "},
+         {"  3      63         T       790    b5a4 d4f3 d1f3 ", "  3      72         T      1195    b5d3 d4f3 d1f3 ",
+          "  3      79         T      1569    b5c4 b7b5 f3d4 ", "  3      79         T      1754    b5c4 b7b5 f3d4 "},
          statistics(1754, 72, 0, 0, 1, 0, 0, 8, 0)},
         {"rnbqkb1r/ppp2p1p/3p1n2/8/4PpNP/8/PPPP2P1/RNBQKB1R w KQkq - 0 7",
          {"  3      43         T       663    g4f6 d8f6 f1b5 "},
          statistics(663, 98, 0, 0, 0, 0, 0, 60, 0)},
         {"r3k2r/2q1bppp/p1b1pn2/1p2P3/8/P1N2B2/1PP3PP/R1BQ1R1K b kq - 0 14",
-         {"  3      10         T      1948    a8d8 f3c6 c7c6 ",
-          "  3      10         T      2691    a8d8 f3c6 c7c6 "},
+         {"  3      10         T      1948    a8d8 f3c6 c7c6 ", "  3      10         T      2691    a8d8 f3c6 c7c6 "},
          statistics(2691, 134, 0, 0, 11, 0, 0, 0, 0)},
         {"1n1b1kr1/r4p1p/pp1q4/2pNN2Q/8/6P1/PPP2PBP/2KR4 w - - 0 19",
          {"  3     183         T      2398    d5f4 d6f6 h5h7 "},
          statistics(2398, 253, 0, 0, 10, 0, 0, 72, 0)},
         {"3rr1k1/pp2bppp/1qp1n1b1/3n4/2BP4/P4NNP/1P1B1PP1/2RQR1K1 w - - 0 19",
-         {"  3     -79         T      3403    f3e5 b6d4 e5g6 ",
-          "  3     -79         T      3752    f3e5 b6d4 e5g6 "},
+         {"  3     -79         T      3403    f3e5 b6d4 e5g6 ", "  3     -79         T      3752    f3e5 b6d4 e5g6 "},
          statistics(3752, 258, 0, 0, 0, 0, 0, 4, 0)},
         {"4rbk1/2pb1qpp/p2p1p2/3P4/n1NQNB2/RP1P1P1P/6P1/6K1 b - - 0 26",
          {"  3     -13         T      1464    a4c5 b3b4 c5a4 "},
@@ -141,8 +137,7 @@ const std::vector<BenchPosition>& bench_depth3() {
          {"  3     102         T      1021    e7d8 c8d8 e6e7 "},
          statistics(1021, 288, 0, 0, 0, 0, 0, 76, 0)},
         {"8/8/8/3K1P2/2p4p/k2p3P/3Br3/1R6 w - - 0 67",
-         {"  3     158         T      1255    d2b4 a3a2 b1c1 ",
-          "  3     158         T      1284    d2b4 a3a2 b1c1 "},
+         {"  3     158         T      1255    d2b4 a3a2 b1c1 ", "  3     158         T      1284    d2b4 a3a2 b1c1 "},
          statistics(1284, 345, 0, 11, 0, 0, 0, 136, 1)},
     };
     return positions;
@@ -173,9 +168,10 @@ TEST(E2ePlayConsole, BenchAtDepthThree) {
     }
     const std::string averages = "Averages: \n  depth: 4.00 \n  nps: 153 \n";
     EXPECT_TRUE(masked_end(run("go depth 3\nbench\nquit\n"),
-                           banner() + "cur_time: T    stop_time: T+0 \nUsing 0.0  secs out of 0.0 time left\n"
-                                      "  3      54         T       241    g1f3 g8f6 b1c3 \n"
-                                      "  3      54         T       241    g1f3 g8f6 b1c3 \n" +
+                           banner() +
+                               "cur_time: T    stop_time: T+0 \nUsing 0.0  secs out of 0.0 time left\n"
+                               "  3      54         T       241    g1f3 g8f6 b1c3 \n"
+                               "  3      54         T       241    g1f3 g8f6 b1c3 \n" +
                                statistics(241, 0, 0, 0, 0, 0, 0, 56) + "bestmove g1f3 ponder g8f6\n" + console +
                                averages + "Bye\n",
                            0));

@@ -45,8 +45,8 @@ Lines answers(const std::string& out) {
 }
 
 long elapsed_ms(std::chrono::steady_clock::time_point since) {
-    return long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since)
-                    .count());
+    return long(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count());
 }
 
 // ---- Commands right behind a stop -----------------------------------------------------
@@ -114,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, E2eStopThenPosition,
 // input ends the process.
 TEST(E2eStopThenInputEnds, LinesAfterStopRunAfterTheBestMove) {
     for (const char* go : {"go infinite", "go ponder", "go movetime 10000"}) {
-        const Outcome o = run(std::string("uci\n") + go + "\nstop\nisready\nposition startpos moves e2e4\ngo depth 1\n");
+        const Outcome o =
+            run(std::string("uci\n") + go + "\nstop\nisready\nposition startpos moves e2e4\ngo depth 1\n");
         EXPECT_EQ(o.status, 1) << go;
         EXPECT_EQ(answers(o.out), (Lines{"bestmove", "readyok", "bestmove"})) << go << "\n" << o.out;
         const Lines moves = best_moves(o.out);
@@ -137,7 +138,9 @@ TEST(E2eTimedSearchBuffered, StopAndIsreadyTakenAtOnce) {
         // isready: answered at once; the stop sent on seeing readyok ends the search early.
         // The searches could run 10 s; a bound of 5 s leaves room for a loaded machine.
         {{Chunk("uci\ngo movetime 10000\nisready\n"), Chunk("stop\n", 0, "readyok"), Chunk("quit\n", 0, "bestmove")},
-         {"readyok", "bestmove", "Bye"}, 0, 5000},
+         {"readyok", "bestmove", "Bye"},
+         0,
+         5000},
         {{Chunk("uci\ngo movetime 10000\nstop\n"), Chunk("quit\n", 0, "bestmove")}, {"bestmove", "Bye"}, 0, 5000},
         // Any other line waits: the search keeps its time, then the loop reads the quit.
         {{Chunk("uci\ngo movetime 700\nquit\n")}, {"bestmove", "Bye"}, 700, 30000},
@@ -184,16 +187,16 @@ TEST(E2eCommandInPieces, EachCommandWhenItsLastPieceArrives) {
     };
     const std::vector<Case> cases = {
         {"Timed",
-         {Chunk("go movetime 5000\n"), Chunk("is", 100), Chunk("rea", 100), Chunk("dy\n", 100), Chunk("st", 0, "readyok"),
-          Chunk("op\n", 100), Chunk("quit\n", 0, "bestmove")},
+         {Chunk("go movetime 5000\n"), Chunk("is", 100), Chunk("rea", 100), Chunk("dy\n", 100),
+          Chunk("st", 0, "readyok"), Chunk("op\n", 100), Chunk("quit\n", 0, "bestmove")},
          {"readyok", "bestmove", "Bye"}},
         {"Ponder",
          {Chunk("go ponder wtime 2000 btime 2000\n"), Chunk("isre", 100), Chunk("ady\n", 100),
           Chunk("pond", 0, "readyok"), Chunk("er", 100), Chunk("hit\n", 100), Chunk("quit\n", 0, "bestmove")},
          {"readyok", "bestmove", "Bye"}},
         {"Infinite",
-         {Chunk("go infinite\n"), Chunk("i", 100), Chunk("sready\n", 100), Chunk("s", 0, "readyok"),
-          Chunk("to", 100), Chunk("p\n", 100), Chunk("quit\n", 0, "bestmove")},
+         {Chunk("go infinite\n"), Chunk("i", 100), Chunk("sready\n", 100), Chunk("s", 0, "readyok"), Chunk("to", 100),
+          Chunk("p\n", 100), Chunk("quit\n", 0, "bestmove")},
          {"readyok", "bestmove", "Bye"}},
         {"WaitAfterInfinite",
          {Chunk("go infinite depth 2\n"), Chunk("isr", 100), Chunk("eady\n", 100), Chunk("st", 0, "readyok"),
@@ -261,8 +264,7 @@ TEST(E2eLongMoveList, HistoryLimitRefusesTheMoveThatReachesIt) {
 // (when its end arrives during the search) or by the command loop.
 TEST(E2eLongMoveList, MegabyteLineDuringASearch) {
     Session s;
-    s.chunks = {Chunk("uci\ngo movetime 300\n"), Chunk(std::string(1 << 20, 'x') + "\n", 50),
-                Chunk("quit\n", 1000)};
+    s.chunks = {Chunk("uci\ngo movetime 300\n"), Chunk(std::string(1 << 20, 'x') + "\n", 50), Chunk("quit\n", 1000)};
     s.close_stdin = false;
     const Outcome o = run(s);
     EXPECT_EQ(o.status, 0);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "e2e/harness.h"
 #include "e2e/expected.h"
+#include "e2e/harness.h"
 #include "e2e/play_support.h"
 
 namespace vossik::e2e {
@@ -90,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
 // at once: the answer to a later isready arrives before it.
 TEST(E2ePlayWaitSession, BestMoveOnlyAfterStop) {
     Session s;
-    s.chunks = {Chunk("uci\ngo infinite depth 2\n"), Chunk("isready\n", 300),
-                Chunk("stop\n", 0, "readyok\n"), Chunk("quit\n", 0, "bestmove")};
+    s.chunks = {Chunk("uci\ngo infinite depth 2\n"), Chunk("isready\n", 300), Chunk("stop\n", 0, "readyok\n"),
+                Chunk("quit\n", 0, "bestmove")};
     s.timeout_ms = 10000;
     EXPECT_TRUE(masked_end(run(s), banner() + UCI_REPLY + DEPTH2 + "readyok\n" + DEPTH2_BEST + "Bye\n", 0));
 }
@@ -139,8 +139,8 @@ TEST(E2ePlayWaitSession, InfiniteSearchStoppedWhileRunning) {
 // which ends by itself.
 TEST(E2ePlayWaitSession, PonderhitTurnsPonderingIntoATimedSearch) {
     Session s;
-    s.chunks = {Chunk("uci\ngo ponder wtime 2000\n"), Chunk("isready\n", 500),
-                Chunk("ponderhit\n", 0, "readyok\n"), Chunk("quit\n", 0, "bestmove")};
+    s.chunks = {Chunk("uci\ngo ponder wtime 2000\n"), Chunk("isready\n", 500), Chunk("ponderhit\n", 0, "readyok\n"),
+                Chunk("quit\n", 0, "bestmove")};
     s.timeout_ms = 20000;
     Outcome o = run(s);
     EXPECT_EQ(o.status, 0);
@@ -151,8 +151,8 @@ TEST(E2ePlayWaitSession, PonderhitTurnsPonderingIntoATimedSearch) {
 // search goes on until stop.
 TEST(E2ePlayWaitSession, PonderhitInAnInfinitePonderSearch) {
     Session s;
-    s.chunks = {Chunk("uci\ngo ponder infinite wtime 2000\n"), Chunk("ponderhit\n", 200),
-                Chunk("isready\n", 300), Chunk("stop\n", 0, "readyok\n"), Chunk("quit\n", 0, "bestmove")};
+    s.chunks = {Chunk("uci\ngo ponder infinite wtime 2000\n"), Chunk("ponderhit\n", 200), Chunk("isready\n", 300),
+                Chunk("stop\n", 0, "readyok\n"), Chunk("quit\n", 0, "bestmove")};
     s.timeout_ms = 20000;
     Outcome o = run(s);
     EXPECT_EQ(o.status, 0);

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -120,7 +120,10 @@ TEST(E2eReadme, EllipsisMatchesWithinOneLineOnly) {
     EXPECT_TRUE(line_matches("time: \xE2\x80\xA6   Nodes/sec: \xE2\x80\xA6", "time: 0.1   Nodes/sec: 4567000"));
     EXPECT_TRUE(line_matches("a\xE2\x80\xA6", "a"));
     EXPECT_FALSE(line_matches("time: \xE2\x80\xA6 s", "time: 0.1"));
-    EXPECT_FALSE(line_matches("ab\xE2\x80\xA6" "bc", "abc"));
+    EXPECT_FALSE(
+        line_matches("ab\xE2\x80\xA6"
+                     "bc",
+                     "abc"));
     EXPECT_EQ(resolve("x \xE2\x80\xA6\ny\n", "x 1\nz\n"), "x 1\ny\n");
 }
 
@@ -176,7 +179,6 @@ TEST(E2eReadme, PolyglotConfigurationPlaysAMove) {
     word += ' ';
     EXPECT_NE(first_moves.find(word), std::string::npos) << m[1];
 }
-
 
 // ---- The README's claims about timing and input ------------------------------------
 
@@ -286,14 +288,14 @@ const Claim claims[] = {
                                                  Chunk("stop\n", 0, "readyok"), Chunk("quit\n", 0, "bestmove")}));
          EXPECT_LT(t.ms, 5000);
          EXPECT_EQ(uci_answers(t.outcome.out), (Lines{"readyok", "bestmove", "Bye"}));
-         const Timed stop = timed_run(
-             open_session({Chunk("uci\ngo movetime 10000\nstop\n"), Chunk("quit\n", 0, "bestmove")}));
+         const Timed stop =
+             timed_run(open_session({Chunk("uci\ngo movetime 10000\nstop\n"), Chunk("quit\n", 0, "bestmove")}));
          EXPECT_LT(stop.ms, 5000);
      }},
     {"half a line that has arrived waits for its end while the search keeps to its clock.",
      [] {
-         const Outcome o = run(open_session({Chunk("uci\ngo movetime 300\n"), Chunk("isr", 50),
-                                             Chunk("eady\n", 3000), Chunk("quit\n", 0, "readyok")}));
+         const Outcome o = run(open_session({Chunk("uci\ngo movetime 300\n"), Chunk("isr", 50), Chunk("eady\n", 3000),
+                                             Chunk("quit\n", 0, "readyok")}));
          EXPECT_EQ(uci_answers(o.out), (Lines{"bestmove", "readyok", "Bye"}));
      }},
     {"a line that arrives during a search is answered with `Unexpected command: ...` and dropped (in a timed "
@@ -302,16 +304,16 @@ const Claim claims[] = {
          const Outcome o = run(open_session({Chunk("uci\ngo infinite\n"), Chunk("position startpos\n", 100),
                                              Chunk("stop\n", 100), Chunk("quit\n", 0, "bestmove")}));
          EXPECT_EQ(uci_answers(o.out), (Lines{"Unexpected command: position startpos", "bestmove", "Bye"}));
-         const Outcome same = run(open_session({Chunk("uci\ngo movetime 300\nposition startpos moves e2e4\n"),
-                                                Chunk("quit\n", 0, "bestmove")}));
+         const Outcome same = run(open_session(
+             {Chunk("uci\ngo movetime 300\nposition startpos moves e2e4\n"), Chunk("quit\n", 0, "bestmove")}));
          EXPECT_EQ(uci_answers(same.out), (Lines{"bestmove", "Bye"}));
      }},
     {"The lines sent after a `stop` (typically the next `position` and `go`, without waiting for the "
      "`bestmove`) are not read by the stopping search: the engine runs them after its `bestmove`.",
      [] {
-         const Outcome o = run(open_session({Chunk("uci\ngo ponder\n"), Chunk("stop\n", 100),
-                                             Chunk("position startpos moves e2e4\n", 0),
-                                             Chunk("go depth 1\nisready\n", 0), Chunk("quit\n", 0, "readyok")}));
+         const Outcome o = run(
+             open_session({Chunk("uci\ngo ponder\n"), Chunk("stop\n", 100), Chunk("position startpos moves e2e4\n", 0),
+                           Chunk("go depth 1\nisready\n", 0), Chunk("quit\n", 0, "readyok")}));
          EXPECT_EQ(uci_answers(o.out), (Lines{"bestmove", "bestmove", "readyok", "Bye"}));
          const Lines best = lines_with(o.out, "bestmove ");
          ASSERT_EQ(best.size(), 2u);

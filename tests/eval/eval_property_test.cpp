@@ -52,8 +52,8 @@ bool maps_match_board(Failures& failures, const std::string& fen) {
         for (int s = 0; s < 128; ++s) {
             if (!on_board(s) || map_byte_at(map, s) == expected[s]) continue;
             if (failures.report())
-                ADD_FAILURE() << fen << " colour " << c << " " << evaltest::square_name(s) << ": map " << int(map_byte_at(map, s))
-                              << ", recount " << int(expected[s]);
+                ADD_FAILURE() << fen << " colour " << c << " " << evaltest::square_name(s) << ": map "
+                              << int(map_byte_at(map, s)) << ", recount " << int(expected[s]);
             ok = false;
         }
     }
@@ -114,8 +114,7 @@ std::vector<Sample> playout(const char* start, std::mt19937& rng, int max_plies,
 }
 
 bool king_on_b1_or_b8() {
-    return king_square(WHITE) == B1 || king_square(WHITE) == B8 || king_square(BLACK) == B1 ||
-           king_square(BLACK) == B8;
+    return king_square(WHITE) == B1 || king_square(WHITE) == B8 || king_square(BLACK) == B1 || king_square(BLACK) == B8;
 }
 
 TEST(EvalProperty, RandomPlayoutsMapsAndMirrorSymmetry) {
@@ -169,7 +168,8 @@ EvalResult eval_result(int score) {
 }
 
 bool same(const EvalResult& a, const EvalResult& b) {
-    return a.score == b.score && a.maps == b.maps && std::memcmp(a.piece_count, b.piece_count, sizeof a.piece_count) == 0 &&
+    return a.score == b.score && a.maps == b.maps &&
+           std::memcmp(a.piece_count, b.piece_count, sizeof a.piece_count) == 0 &&
            std::memcmp(a.pieces, b.pieces, sizeof a.pieces) == 0;
 }
 

@@ -65,8 +65,7 @@ inline std::string mirror_fen(const std::string& fen) {
     std::string ranks[8];
     int n = 0;
     for (char ch : placement) {
-        if (ch == '/')
-            ++n;
+        if (ch == '/') ++n;
         else
             ranks[n] += std::isupper(static_cast<unsigned char>(ch))
                             ? char(std::tolower(static_cast<unsigned char>(ch)))
@@ -142,8 +141,6 @@ inline std::array<uint8_t, 128> recount_attacks(int colour) {
     return out;
 }
 
-inline std::string square_name(int s) {
-    return std::string(1, char('a' + file_of(s))) + char('1' + rank_of(s));
-}
+inline std::string square_name(int s) { return std::string(1, char('a' + file_of(s))) + char('1' + rank_of(s)); }
 
 }  // namespace vossik::evaltest

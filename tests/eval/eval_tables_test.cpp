@@ -92,7 +92,8 @@ TEST(EvalTables, DistanceByDifference) {
     test::init_engine();
     const struct {
         int index, expected;
-    } cases[] = {{0, 0}, {1, 1}, {15, 1}, {16, 1}, {17, 1}, {119, 7}, {9, 7}, {112, 7}, {2, 2}, {31, 2}, {34, 2}, {18, 2}};
+    } cases[] = {{0, 0}, {1, 1},   {15, 1}, {16, 1}, {17, 1}, {119, 7},
+                 {9, 7}, {112, 7}, {2, 2},  {31, 2}, {34, 2}, {18, 2}};
     for (const auto& c : cases) EXPECT_EQ(distance[c.index], c.expected) << "index " << c.index;
     // Every pair of squares agrees with the Chebyshev distance.
     for (int a = 0; a < 128; ++a)

@@ -170,7 +170,11 @@ TEST(EvalMaterialBoundary, BlendAndLimits) {
     const struct {
         int material, expected;
     } cases[] = {
-        {100, 84}, {2729, 84}, {2730, 83}, {2731, 82}, {8460, 81},
+        {100, 84},
+        {2729, 84},
+        {2730, 83},
+        {2731, 82},
+        {8460, 81},
         // Above the opening figure the endgame weight turns negative.
         {14190, 79},
     };
@@ -197,20 +201,18 @@ TEST(EvalScore, DrawishMaterial) {
         const char* fen;
         bool drawn;
     } cases[] = {
-        {"7k/8/8/8/8/8/8/KB6 w - - 0 1", true},  {"7k/8/8/8/8/8/8/KN6 w - - 0 1", true},
-        {"6nk/8/8/8/8/8/8/KB6 w - - 0 1", true}, {"6nk/8/8/8/8/8/8/KB6 b - - 0 1", true},
-        {"6bk/8/8/8/8/8/8/KB6 w - - 0 1", true}, {"7k/8/8/8/8/8/8/K7 w - - 0 1", true},
-        {"7k/8/8/8/8/8/8/KR6 w - - 0 1", false}, {"7k/8/8/8/8/8/8/KQ6 w - - 0 1", false},
+        {"7k/8/8/8/8/8/8/KB6 w - - 0 1", true},   {"7k/8/8/8/8/8/8/KN6 w - - 0 1", true},
+        {"6nk/8/8/8/8/8/8/KB6 w - - 0 1", true},  {"6nk/8/8/8/8/8/8/KB6 b - - 0 1", true},
+        {"6bk/8/8/8/8/8/8/KB6 w - - 0 1", true},  {"7k/8/8/8/8/8/8/K7 w - - 0 1", true},
+        {"7k/8/8/8/8/8/8/KR6 w - - 0 1", false},  {"7k/8/8/8/8/8/8/KQ6 w - - 0 1", false},
         {"7k/8/8/8/8/8/8/KNN5 w - - 0 1", false}, {"7k/8/8/8/8/8/8/KBN5 w - - 0 1", false},
         {"7k/8/8/8/8/8/P7/KB6 w - - 0 1", false}, {"6nk/8/8/8/8/8/8/KR6 w - - 0 1", false},
     };
     for (const auto& c : cases) {
         setup_eval(c.fen);
         const int score = evaluate();
-        if (c.drawn)
-            EXPECT_EQ(score, 0) << c.fen;
-        else
-            EXPECT_GT(score, 0) << c.fen;
+        if (c.drawn) EXPECT_EQ(score, 0) << c.fen;
+        else EXPECT_GT(score, 0) << c.fen;
     }
 }
 
@@ -243,7 +245,8 @@ TEST(EvalAttackMaps, CountStopsAtSevenKindsStillAdded) {
 TEST(EvalAttackMaps, BishopRayFromCorner) {
     setup_eval("7k/8/8/8/8/8/8/B3K3 w - - 0 1");
     evaluate();
-    for (int s = sq('b', 2); s <= H8; s += 17) EXPECT_EQ(map_byte_at(attack_map[WHITE], s), 16 + 1) << evaltest::square_name(s);
+    for (int s = sq('b', 2); s <= H8; s += 17)
+        EXPECT_EQ(map_byte_at(attack_map[WHITE], s), 16 + 1) << evaltest::square_name(s);
     // The h8 king stops the ray; the black king defends nothing of White's.
     EXPECT_EQ(map_byte_at(attack_map[BLACK], sq('g', 7)), 128 + 1);
 }

@@ -22,7 +22,7 @@ TEST(EvalExchange, SwapOff) {
         {17, 9, 10, 7},  // minor takes a queen defended by a pawn
         {33, 9, 1, 0},   // rook should leave a pawn-defended pawn alone
         {9, 0, 10, 10},
-        {0, 9, 10, 0},   // no attacker, no gain
+        {0, 9, 10, 0},  // no attacker, no gain
         {0, 0, 5, 0},
         // Rook takes a knight defended by a pawn, the second rook retakes: 3 - 5 + 1.
         {34, 9, 3, 0},

@@ -56,7 +56,8 @@ TEST(EvasionGenerator, ListsInOrder) {
         {"r6K/2P5/8/8/8/8/8/k7 w - -", "h8h7 h8g7 c7c8q c7c8n c7c8r c7c8b"},
         // A capture of the checker that promotes, and a blocking promotion.
         // (The c7 pawn was named last, so it leads the pawn list.)
-        {"1r5K/P1P5/8/8/8/8/8/k7 w - -", "h8h7 h8g7 c7b8q c7b8n c7b8r c7b8b c7c8q c7c8n c7c8r c7c8b a7b8q a7b8n a7b8r a7b8b"},
+        {"1r5K/P1P5/8/8/8/8/8/k7 w - -",
+         "h8h7 h8g7 c7b8q c7b8n c7b8r c7b8b c7c8q c7c8n c7c8r c7c8b a7b8q a7b8n a7b8r a7b8b"},
         // Knight check: the knight can be taken, not blocked.
         {"4k3/8/8/8/8/3n4/4P3/1B2K3 w - -", "e1d1 e1f1 e1d2 b1d3 e2d3"},
         // Not in check: free king squares and the en-passant capture only.
@@ -157,8 +158,9 @@ TEST(GeneratorCompleteness, RandomGames) {
                     const auto legal_evasions = legal_only(evasions);
                     const auto legal_all = legal_only(all);
                     ASSERT_EQ(sorted(legal_evasions), sorted(legal_all))
-                        << s.fen << " after " << movetest::line_text(line) << "\n evasions: "
-                        << join(texts_of(legal_evasions)) << "\n legal: " << join(texts_of(legal_all));
+                        << s.fen << " after " << movetest::line_text(line)
+                        << "\n evasions: " << join(texts_of(legal_evasions))
+                        << "\n legal: " << join(texts_of(legal_all));
                     for (Move m : legal_evasions) evasion_en_passants += (m & MOVE_EP) != 0;
                 }
                 // A random legal move: try them from a random place on.

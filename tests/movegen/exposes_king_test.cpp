@@ -53,8 +53,8 @@ TEST(ExposesKing, AgreesWithAttackTestOverRandomGames) {
                         ++compared;
                     }
                     if (before >= 0) {
-                        ASSERT_EQ(before, full) << "before the move: " << start << " game " << game << " step "
-                                                << step << " move " << move_to_text(m);
+                        ASSERT_EQ(before, full) << "before the move: " << start << " game " << game << " step " << step
+                                                << " move " << move_to_text(m);
                         ++compared_before;
                     }
                     unmake_move(m);

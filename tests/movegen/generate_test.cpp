@@ -35,9 +35,9 @@ TEST(GenerateMoves, StartPositionOrder) {
               "h2h3 h2h4 g2g3 g2g4 f2f3 f2f4 e2e3 e2e4 d2d3 d2d4 c2c3 c2c4 b2b3 b2b4 a2a3 a2a4 "
               "g1f3 g1h3 b1a3 b1c3");
     ASSERT_EQ(moves.size(), 20u);
-    EXPECT_EQ(moves[7], 0x401434u);   // e2e4
-    EXPECT_EQ(moves[6], 0x401424u);   // e2e3
-    EXPECT_EQ(moves[16], 0x625u);     // g1f3
+    EXPECT_EQ(moves[7], 0x401434u);  // e2e4
+    EXPECT_EQ(moves[6], 0x401424u);  // e2e3
+    EXPECT_EQ(moves[16], 0x625u);    // g1f3
     EXPECT_EQ(list_start(), 0);
     EXPECT_EQ(list_end(), 20);
 }
@@ -149,10 +149,10 @@ TEST(GenerateMoves, CastlingConditions) {
         {"4k3/8/8/8/8/8/8/R3K2R w Q -", false, true},
         {"4k3/8/8/8/8/8/8/R3K2R w - -", false, false},
         {"r3k2r/8/8/8/8/8/8/4K3 b kq -", true, true},
-        {"r3k2r/8/8/8/8/B7/8/4K3 b kq -", false, true},    // f8 attacked
-        {"r3k2r/8/8/8/8/8/8/1R2K3 b kq -", true, true},    // b8 attacked
-        {"r3k2r/8/8/8/8/8/8/3RK3 b kq -", true, false},    // d8 attacked
-        {"r3k2r/8/8/8/8/8/8/4K3 w kq -", false, false},    // not black's move
+        {"r3k2r/8/8/8/8/B7/8/4K3 b kq -", false, true},  // f8 attacked
+        {"r3k2r/8/8/8/8/8/8/1R2K3 b kq -", true, true},  // b8 attacked
+        {"r3k2r/8/8/8/8/8/8/3RK3 b kq -", true, false},  // d8 attacked
+        {"r3k2r/8/8/8/8/8/8/4K3 w kq -", false, false},  // not black's move
     };
     for (const auto& c : cases) {
         test::setup(c.fen);
@@ -260,19 +260,19 @@ TEST(MoveInput, PositionPlayable) {
     const std::vector<Case> cases = {
         {START_FEN, true},
         {KIWIPETE, true},
-        {"8/8/8/8/8/8/8/4K3 w - -", false},                      // no black king
-        {"4k3/8/8/8/8/8/8/8 b - -", false},                      // no white king
-        {"4k3/8/8/8/8/8/8/3KK3 w - -", false},                   // two white kings
-        {"3kk3/8/8/8/8/8/8/4K3 b - -", false},                   // two black kings
-        {"4k3/8/8/8/8/NNNNNNNN/PPPPPPPP/4K3 w - -", false},      // 17 white pieces
-        {"4k3/8/8/8/8/NNNNNNN1/PPPPPPPP/4K3 w - -", true},       // 16
-        {"4k3/pppppppp/nnnnnnnn/8/8/8/8/4K3 w - -", false},      // 17 black pieces
+        {"8/8/8/8/8/8/8/4K3 w - -", false},                  // no black king
+        {"4k3/8/8/8/8/8/8/8 b - -", false},                  // no white king
+        {"4k3/8/8/8/8/8/8/3KK3 w - -", false},               // two white kings
+        {"3kk3/8/8/8/8/8/8/4K3 b - -", false},               // two black kings
+        {"4k3/8/8/8/8/NNNNNNNN/PPPPPPPP/4K3 w - -", false},  // 17 white pieces
+        {"4k3/8/8/8/8/NNNNNNN1/PPPPPPPP/4K3 w - -", true},   // 16
+        {"4k3/pppppppp/nnnnnnnn/8/8/8/8/4K3 w - -", false},  // 17 black pieces
         {"4k3/pppppppp/nnnnnnn1/8/8/8/8/4K3 b - -", true},
-        {"4k3/8/8/8/8/8/8/4K2r w - -", true},                    // the side to move is in check
-        {"4k3/8/8/8/8/8/8/4K2r b - -", false},                   // the side not to move is
+        {"4k3/8/8/8/8/8/8/4K2r w - -", true},   // the side to move is in check
+        {"4k3/8/8/8/8/8/8/4K2r b - -", false},  // the side not to move is
         {"4k2R/8/8/8/8/8/8/4K3 w - -", false},
         {"4k2R/8/8/8/8/8/8/4K3 b - -", true},
-        {"8/8/8/8/8/8/3k4/4K3 w - -", false},                    // kings side by side
+        {"8/8/8/8/8/8/3k4/4K3 w - -", false},  // kings side by side
     };
     for (const auto& c : cases) {
         test::setup(c.fen);

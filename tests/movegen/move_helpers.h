@@ -163,7 +163,8 @@ inline bool lists_match_board() {
         int prev = LIST_HEAD + code;
         int count = 0;
         for (int s = list_first(code); s < LIST_END; s = piece_links[s].next) {
-            if (++count > 64 || !on_board(s) || piece_links[s].prev != prev || board[s] != code || seen[s]++) return false;
+            if (++count > 64 || !on_board(s) || piece_links[s].prev != prev || board[s] != code || seen[s]++)
+                return false;
             prev = s;
             ++on_lists;
         }
@@ -219,14 +220,16 @@ inline std::string list_fault() {
                 o << "list " << code << " holds non-square " << s << "; ";
                 break;
             }
-            if (piece_links[s].prev != prev) o << "prev of " << square_name(s) << " is " << int(piece_links[s].prev) << "; ";
+            if (piece_links[s].prev != prev)
+                o << "prev of " << square_name(s) << " is " << int(piece_links[s].prev) << "; ";
             if (board[s] != code) o << square_name(s) << " on list " << code << " holds " << int(board[s]) << "; ";
             if (seen[s]++) o << square_name(s) << " on two lists; ";
             prev = s;
         }
     }
     for (int s = 0; s < 128; ++s)
-        if (on_board(s) && board[s] != EMPTY && !seen[s]) o << square_name(s) << " holds " << int(board[s]) << " but is on no list; ";
+        if (on_board(s) && board[s] != EMPTY && !seen[s])
+            o << square_name(s) << " holds " << int(board[s]) << " but is on no list; ";
     return o.str();
 }
 

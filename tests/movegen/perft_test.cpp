@@ -85,8 +85,8 @@ void check_leaves(const LeafCase& c) {
 
 TEST(Perft, RuleCornerPositions) {
     const std::vector<LeafCase> cases = {
-        {"K1k5/8/P7/8/8/8/8/8 w - - 0 1", 6, 2217},        // self-stalemate
-        {"8/8/2k5/5q2/5n2/8/5K2/8 b - - 0 1", 4, 23527},   // double check
+        {"K1k5/8/P7/8/8/8/8/8 w - - 0 1", 6, 2217},       // self-stalemate
+        {"8/8/2k5/5q2/5n2/8/5K2/8 b - - 0 1", 4, 23527},  // double check
     };
     for (const auto& c : cases) check_leaves(c);
 }
@@ -94,9 +94,9 @@ TEST(Perft, RuleCornerPositions) {
 TEST(Perft, MateAndStalemateCountNothing) {
     for (const char* fen : {
              "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3",  // mated
-             "R5k1/5ppp/8/8/8/8/8/6K1 b - -",                                   // mated on the back rank
-             "7k/5Q2/6K1/8/8/8/8/8 b - -",                                      // stalemate
-             "k7/8/1Q6/8/8/8/8/7K b - -",                                       // stalemate in the corner
+             "R5k1/5ppp/8/8/8/8/8/6K1 b - -",                                  // mated on the back rank
+             "7k/5Q2/6K1/8/8/8/8/8 b - -",                                     // stalemate
+             "k7/8/1Q6/8/8/8/8/7K b - -",                                      // stalemate in the corner
          })
         for (int depth = 1; depth <= 3; ++depth) EXPECT_EQ(perft_nodes(fen, depth), 0) << fen << " depth " << depth;
 }
@@ -131,17 +131,17 @@ TEST(DeepPerft, DISABLED_LargestCounts) {
 
 TEST(DeepPerft, DISABLED_RuleCornerPositions) {
     const std::vector<LeafCase> cases = {
-        {"8/5bk1/8/2Pp4/8/1K6/8/8 w - d6 0 1", 6, 824064},         // illegal en passant
-        {"8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1", 6, 1440467},       // en passant gives check
-        {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", 6, 661072},             // short castling gives check
-        {"3k4/8/8/8/8/8/8/R3K3 w Q - 0 1", 6, 803711},             // long castling gives check
+        {"8/5bk1/8/2Pp4/8/1K6/8/8 w - d6 0 1", 6, 824064},          // illegal en passant
+        {"8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1", 6, 1440467},        // en passant gives check
+        {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", 6, 661072},              // short castling gives check
+        {"3k4/8/8/8/8/8/8/R3K3 w Q - 0 1", 6, 803711},              // long castling gives check
         {"r3k2r/1b4bq/8/8/8/8/7B/R3K2R w KQkq - 0 1", 4, 1274206},  // castling rights
-        {"r3k2r/8/3Q4/8/8/5q2/8/R3K2R b KQkq - 0 1", 4, 1720476},  // castling prevented
-        {"2K2r2/4P3/8/8/8/8/8/3k4 w - - 0 1", 6, 3821001},         // promote out of check
-        {"8/8/1P2K3/8/2n5/1q6/8/5k2 b - - 0 1", 5, 1004658},       // discovered check
-        {"4k3/1P6/8/8/8/8/K7/8 w - - 0 1", 6, 217342},             // promote to give check
-        {"8/P1k5/K7/8/8/8/8/8 w - - 0 1", 6, 92683},               // under-promote to give check
-        {"8/k1P5/8/1K6/8/8/8/8 w - - 0 1", 7, 567584},             // stalemate and checkmate
+        {"r3k2r/8/3Q4/8/8/5q2/8/R3K2R b KQkq - 0 1", 4, 1720476},   // castling prevented
+        {"2K2r2/4P3/8/8/8/8/8/3k4 w - - 0 1", 6, 3821001},          // promote out of check
+        {"8/8/1P2K3/8/2n5/1q6/8/5k2 b - - 0 1", 5, 1004658},        // discovered check
+        {"4k3/1P6/8/8/8/8/K7/8 w - - 0 1", 6, 217342},              // promote to give check
+        {"8/P1k5/K7/8/8/8/8/8 w - - 0 1", 6, 92683},                // under-promote to give check
+        {"8/k1P5/8/1K6/8/8/8/8 w - - 0 1", 7, 567584},              // stalemate and checkmate
     };
     for (const auto& c : cases) check_leaves(c);
 }

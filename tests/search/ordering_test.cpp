@@ -25,7 +25,8 @@ protected:
         search_ply = 2;
         ply_stack[2].list_begin = begin;
         ply_stack[3].list_begin = begin + int(entries.size());
-        for (size_t i = 0; i < entries.size(); ++i) move_buffer[begin + i] = MoveEntry{entries[i].first, entries[i].second};
+        for (size_t i = 0; i < entries.size(); ++i)
+            move_buffer[begin + i] = MoveEntry{entries[i].first, entries[i].second};
         ply_stack[2].pick_last = begin + int(entries.size()) - 1;
         ply_stack[2].only_zero_left = false;
     }
@@ -98,12 +99,12 @@ TEST_F(OrderingTest, CaptureScores) {
         int32_t score;
     };
     const Case cases[] = {
-        {"4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1", "e4d5", 800950},      // pawn takes queen
-        {"r3k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a8", 750530},        // rook takes rook
-        {"4k3/8/8/8/8/2n5/8/2Q1K3 w - - 0 1", "c1c3", 599280},      // queen takes a loose knight
-        {"4k3/8/8/8/1p6/2n5/8/2Q1K3 w - - 0 1", "c1c3", 549280},    // ... a knight guarded by a pawn
-        {"4k3/8/8/1Pp5/8/8/8/4K3 w - c6 0 1", "b5c6", 549900},      // en passant: V = 0
-        {"4k3/8/8/8/8/8/3p4/4K3 w - - 0 1", "e1d2", 590100},        // king takes a loose pawn
+        {"4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1", "e4d5", 800950},    // pawn takes queen
+        {"r3k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a8", 750530},      // rook takes rook
+        {"4k3/8/8/8/8/2n5/8/2Q1K3 w - - 0 1", "c1c3", 599280},    // queen takes a loose knight
+        {"4k3/8/8/8/1p6/2n5/8/2Q1K3 w - - 0 1", "c1c3", 549280},  // ... a knight guarded by a pawn
+        {"4k3/8/8/1Pp5/8/8/8/4K3 w - c6 0 1", "b5c6", 549900},    // en passant: V = 0
+        {"4k3/8/8/8/8/8/3p4/4K3 w - - 0 1", "e1d2", 590100},      // king takes a loose pawn
     };
     for (const auto& c : cases) {
         score_position(c.fen);
@@ -218,12 +219,14 @@ TEST_F(OrderingTest, RecordCutoff) {
 // The history score divides by one divisor for a whole list through its
 // reciprocal; the quotient must be the exact one for every 32-bit pair.
 TEST(HistoryDivision, ReciprocalGivesTheExactQuotient) {
-    const uint32_t divisors[] = {2, 3, 5, 7, 10, 255, 256, 257, 65535, 65536, 65537, 1000000007u,
+    const uint32_t divisors[] = {2,           3,           5,           7,           10,         255,
+                                 256,         257,         65535,       65536,       65537,      1000000007u,
                                  0x7fffffffu, 0x80000000u, 0x80000001u, 0xfffffffeu, 0xffffffffu};
     for (uint32_t d : divisors) {
         const uint64_t r = reciprocal_of(d);
-        const uint32_t numerators[] = {0, 1, d - 1, d, d + 1, 2 * d - 1, 2 * d, 0x7fffffffu, 0x80000000u,
-                                       0xfffffffeu, 0xffffffffu, 0xffffffffu - 0xffffffffu % d - 1};
+        const uint32_t numerators[] = {0,           1,           d - 1,       d,
+                                       d + 1,       2 * d - 1,   2 * d,       0x7fffffffu,
+                                       0x80000000u, 0xfffffffeu, 0xffffffffu, 0xffffffffu - 0xffffffffu % d - 1};
         for (uint32_t n : numerators) EXPECT_EQ(divide_by_reciprocal(n, r), n / d) << n << " / " << d;
     }
     uint64_t x = 0x9e3779b97f4a7c15ull;  // xorshift: fixed pairs, spread over all magnitudes

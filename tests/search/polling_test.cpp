@@ -29,7 +29,6 @@ Outcome guarded(const std::function<void()>& f) {
 
 class PollingTest : public SearchFixture {
 protected:
-
     // A fresh search of the start position to `depth` with the current hooks.
     static Outcome search_start(int depth) {
         test::setup(kStart);
@@ -100,9 +99,8 @@ TEST_F(PollingTest, ClockLimit) {
         int stop;
     };
     const Case cases[] = {
-        {0, 200000, 200000, 1},      {0, 200000, 200001, 0},     {0, 200001, 200000, 1},
-        {1, 900000, 200000, 0},      {2, 900000, 200000, 0},     {3, 900000, 200000, 0},
-        {0, 0x10, 0xffffff00u, 0},   {0, 0x80000000u, 10, 1},
+        {0, 200000, 200000, 1}, {0, 200000, 200001, 0}, {0, 200001, 200000, 1},    {1, 900000, 200000, 0},
+        {2, 900000, 200000, 0}, {3, 900000, 200000, 0}, {0, 0x10, 0xffffff00u, 0}, {0, 0x80000000u, 10, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "go_mode " << c.go_mode << " now " << c.now << " stop " << c.stop_time);

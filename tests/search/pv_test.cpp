@@ -67,11 +67,11 @@ TEST_F(PvTest, UciLines) {
     struct Mate {
         int score, moves;
     };
-    const Mate mates[] = {{32766, 1},  {32765, 1},  {32764, 2},  {32763, 2}, {32568, 100}, {32767, 0},
+    const Mate mates[] = {{32766, 1},   {32765, 1},   {32764, 2},   {32763, 2},  {32568, 100},  {32767, 0},
                           {-32765, -1}, {-32766, -1}, {-32763, -2}, {-32767, 0}, {-32568, -100}};
     for (const auto& m : mates)
-        EXPECT_EQ(report(m.score), "info depth 5 score mate " + std::to_string(m.moves) +
-                                       " time 1234 nodes 56789 pv e2e4 e7e5 g1f3 \n")
+        EXPECT_EQ(report(m.score),
+                  "info depth 5 score mate " + std::to_string(m.moves) + " time 1234 nodes 56789 pv e2e4 e7e5 g1f3 \n")
             << m.score;
     EXPECT_EQ(report(32567), "info depth 5 score cp 32567 time 1234 nodes 56789 pv e2e4 e7e5 g1f3 \n");
 }

@@ -33,8 +33,8 @@ TEST_F(SearchResultTest, FindsMates) {
         SCOPED_TRACE(c.fen);
         const auto lines = run(c.fen, c.depth, 1);
         ASSERT_FALSE(lines.empty());
-        const std::string expected = "info depth " + std::to_string(c.depth) + " score mate " +
-                                     std::to_string(c.moves) + " time 0 nodes ";
+        const std::string expected =
+            "info depth " + std::to_string(c.depth) + " score mate " + std::to_string(c.moves) + " time 0 nodes ";
         EXPECT_EQ(lines.back().substr(0, expected.size()), expected) << lines.back();
         EXPECT_EQ(text_of(pv_table[0][0]), c.best);
         EXPECT_NE(lines.back().find(" pv " + std::string(c.best) + " "), std::string::npos) << lines.back();
@@ -43,8 +43,8 @@ TEST_F(SearchResultTest, FindsMates) {
         const auto console = run(c.fen, c.depth, 0);
         ASSERT_GE(console.size(), 4u);
         const std::string score = std::to_string(32767 - (2 * c.moves - 1));
-        EXPECT_EQ(console[console.size() - 4].substr(0, 11), std::string(c.depth < 10 ? "  " : " ") +
-                                                                  std::to_string(c.depth) + "   " + score);
+        EXPECT_EQ(console[console.size() - 4].substr(0, 11),
+                  std::string(c.depth < 10 ? "  " : " ") + std::to_string(c.depth) + "   " + score);
     }
 }
 

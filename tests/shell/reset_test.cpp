@@ -41,8 +41,8 @@ std::string run_lines(const std::vector<std::string>& lines) {
 
 // Console search and statistics, moves and undo, the evaluation, then a UCI search and the board.
 const std::vector<std::string> probe_session = {
-    "go depth 5", "undo", "e2e4", "undo", "undo", "eval", "uci", "position startpos moves d2d4 g8f6", "go depth 6",
-    "board",
+    "go depth 5", "undo",  "e2e4", "undo", "undo", "eval", "uci", "position startpos moves d2d4 g8f6",
+    "go depth 6", "board",
 };
 
 const std::vector<std::string> messy_session = {
