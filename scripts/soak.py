@@ -277,17 +277,22 @@ def check_bestmove(line, pos, moves, what="bestmove"):
     return best, ponder
 
 
-def play_game(args, index):
-    rng = random.Random(args.seed * 1000003 + index)
-    pos = Position()
-    moves = []
-    for _ in range(rng.randint(args.min_random, args.max_random)):
+def random_line(rng, plies):
+    """Up to `plies` random legal moves from the start: the moves and the position they reach."""
+    pos, moves = Position(), []
+    while len(moves) < plies:
         legal = pos.legal_moves()
         if not legal:
             break
-        m = rng.choice(sorted(legal))
-        moves.append(m)
-        pos = legal[m]
+        move = rng.choice(sorted(legal))
+        moves.append(move)
+        pos = legal[move]
+    return moves, pos
+
+
+def play_game(args, index):
+    rng = random.Random(args.seed * 1000003 + index)
+    moves, pos = random_line(rng, rng.randint(args.min_random, args.max_random))
     seen = {pos.key(): 1}
     clock = {"w": args.base_ms, "b": args.base_ms}
     engines = {}

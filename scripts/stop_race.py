@@ -21,23 +21,10 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from soak import Position, startpos  # noqa: E402
+from soak import Position, random_line, startpos  # noqa: E402
 from uci_client import Engine, EngineGone, NoAnswer  # noqa: E402
 
 CLOCK = "wtime 1000 btime 1000"  # 25 ms a move
-
-
-def random_line(rng, plies):
-    """A line of random legal moves from the start, at least one move long."""
-    pos, moves = Position(), []
-    while len(moves) < plies:
-        legal = pos.legal_moves()
-        if not legal:
-            break
-        move = rng.choice(sorted(legal))
-        moves.append(move)
-        pos = legal[move]
-    return moves
 
 
 def position_after(moves):
@@ -61,7 +48,7 @@ def main():
     engine.wait_for("uciok", time.monotonic() + 10)
     wrong = missing = unexpected = bad_ponder = 0
     for i in range(args.tries):
-        moves = random_line(rng, rng.randint(1, 30))
+        moves, _ = random_line(rng, rng.randint(1, 30))
         a, b = moves, moves[:-1]
         pos_a, pos_b = position_after(a), position_after(b)
         engine.write(startpos(a) + "\ngo ponder " + CLOCK + "\n")

@@ -14,6 +14,7 @@ namespace {
 
 using play::best_moves;
 using play::lines_of;
+using play::uci_answers;
 
 using Lines = std::vector<std::string>;
 
@@ -28,21 +29,6 @@ const std::set<std::string> BLACK_FIRST = {"a7a6", "a7a5", "b7b6", "b7b5", "c7c6
 
 // The move of a "bestmove" line's words ("e2e4 ponder e7e5" -> "e2e4").
 std::string move_of(const std::string& words) { return words.substr(0, words.find(' ')); }
-
-// The lines that are neither search reports nor the UCI identification.
-Lines answers(const std::string& out) {
-    Lines r;
-    bool after_uciok = false;
-    for (const std::string& line : lines_of(out)) {
-        if (!after_uciok) {
-            after_uciok = line == "uciok";
-            continue;
-        }
-        if (line.rfind("info ", 0) == 0) continue;
-        r.push_back(line.rfind("bestmove ", 0) == 0 ? "bestmove" : line);
-    }
-    return r;
-}
 
 long elapsed_ms(std::chrono::steady_clock::time_point since) {
     return long(
@@ -91,7 +77,7 @@ TEST_P(E2eStopThenPosition, EveryGoAnswersForItsPosition) {
     Lines expected;
     for (int i = 0; i < TRIES; ++i) expected.insert(expected.end(), {"bestmove", "bestmove", "readyok"});
     expected.push_back("Bye");
-    EXPECT_EQ(answers(o.out), expected) << o.out;
+    EXPECT_EQ(uci_answers(o.out), expected) << o.out;
     const Lines moves = best_moves(o.out);
     ASSERT_EQ(moves.size(), size_t(2 * TRIES));
     for (int i = 0; i < TRIES; ++i) {
@@ -117,7 +103,7 @@ TEST(E2eStopThenInputEnds, LinesAfterStopRunAfterTheBestMove) {
         const Outcome o =
             run(std::string("uci\n") + go + "\nstop\nisready\nposition startpos moves e2e4\ngo depth 1\n");
         EXPECT_EQ(o.status, 1) << go;
-        EXPECT_EQ(answers(o.out), (Lines{"bestmove", "readyok", "bestmove"})) << go << "\n" << o.out;
+        EXPECT_EQ(uci_answers(o.out), (Lines{"bestmove", "readyok", "bestmove"})) << go << "\n" << o.out;
         const Lines moves = best_moves(o.out);
         ASSERT_EQ(moves.size(), 2u);
         EXPECT_TRUE(BLACK_FIRST.count(move_of(moves[1]))) << moves[1];
@@ -155,7 +141,7 @@ TEST(E2eTimedSearchBuffered, StopAndIsreadyTakenAtOnce) {
         EXPECT_GE(ms, c.min_ms) << c.chunks[0].text;
         EXPECT_LE(ms, c.max_ms) << c.chunks[0].text;
         EXPECT_EQ(o.status, 0);
-        EXPECT_EQ(answers(o.out), c.answers) << o.out;
+        EXPECT_EQ(uci_answers(o.out), c.answers) << o.out;
     }
 }
 
@@ -172,7 +158,7 @@ TEST(E2eCommandInPieces, TimedSearchKeepsItsTime) {
         s.close_stdin = false;
         const Outcome o = run(s);
         EXPECT_EQ(o.status, 0) << go;
-        EXPECT_EQ(answers(o.out), (Lines{"bestmove", "readyok", "Bye"})) << go << o.out;
+        EXPECT_EQ(uci_answers(o.out), (Lines{"bestmove", "readyok", "Bye"})) << go << o.out;
     }
 }
 
@@ -214,7 +200,7 @@ TEST(E2eCommandInPieces, EachCommandWhenItsLastPieceArrives) {
         s.timeout_ms = 4000;  // a command that took no effect leaves the search running (movetime 5000)
         const Outcome o = run(s);
         EXPECT_EQ(o.status, 0) << c.name;
-        EXPECT_EQ(answers(o.out), c.answers) << c.name << "\n" << o.out;
+        EXPECT_EQ(uci_answers(o.out), c.answers) << c.name << "\n" << o.out;
     }
 }
 
@@ -239,7 +225,7 @@ TEST(E2eLongMoveList, LongGameIsPlayedToItsEnd) {
     s.close_stdin = false;
     const Outcome o = run(s);
     EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(answers(o.out), (Lines{"bestmove", "Bye"})) << o.out;
+    EXPECT_EQ(uci_answers(o.out), (Lines{"bestmove", "Bye"})) << o.out;
     const Lines moves = best_moves(o.out);
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_TRUE(BLACK_FIRST.count(move_of(moves[0]))) << moves[0];
@@ -252,7 +238,7 @@ TEST(E2eLongMoveList, HistoryLimitRefusesTheMoveThatReachesIt) {
     const std::string line = std::string("position fen ") + START + " moves " + shuffle(1984 + 3);
     const Outcome o = run("uci\n" + line + "\ngo depth 1\n");
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(answers(o.out), (Lines{"Error, Invalid move: f6g8 g1f3 g8f6 f3g1 ", "bestmove"})) << o.out;
+    EXPECT_EQ(uci_answers(o.out), (Lines{"Error, Invalid move: f6g8 g1f3 g8f6 f3g1 ", "bestmove"})) << o.out;
     const Lines moves = best_moves(o.out);
     ASSERT_EQ(moves.size(), 1u);
     const char from_rank = moves[0][1];
@@ -269,7 +255,7 @@ TEST(E2eLongMoveList, MegabyteLineDuringASearch) {
     const Outcome o = run(s);
     EXPECT_EQ(o.status, 0);
     const std::string kept(16383, 'x');
-    const Lines a = answers(o.out);
+    const Lines a = uci_answers(o.out);
     const bool in_search = a == Lines{"Unexpected command: " + kept, "bestmove", "Bye"};
     const bool after = a == Lines{"bestmove", "illegal command: " + kept, "Bye"};
     EXPECT_TRUE(in_search || after) << o.out.substr(0, 300);

@@ -21,6 +21,22 @@ inline std::vector<std::string> lines_of(const std::string& text) {
     return r;
 }
 
+// The lines after uciok that are not search reports, with each bestmove line
+// shortened to "bestmove": what a session answered, in order.
+inline std::vector<std::string> uci_answers(const std::string& out) {
+    std::vector<std::string> r;
+    bool after_uciok = false;
+    for (const std::string& line : lines_of(out)) {
+        if (!after_uciok) {
+            after_uciok = line == "uciok";
+            continue;
+        }
+        if (line.rfind("info ", 0) == 0) continue;
+        r.push_back(line.rfind("bestmove ", 0) == 0 ? "bestmove" : line);
+    }
+    return r;
+}
+
 // Replaces the fields that depend on the clock:
 //   "cur_time: 10002    stop_time: 11502 " -> "cur_time: T    stop_time: T+1500 "
 //   console report line: the milliseconds column becomes "     T"

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "e2e/harness.h"
+#include "e2e/play_support.h"
 
 namespace vossik::e2e {
 namespace {
@@ -204,22 +205,8 @@ std::vector<std::string> lines_with(const std::string& out, const std::string& p
     return r;
 }
 
-// The lines after uciok that are not search reports.
-std::vector<std::string> uci_answers(const std::string& out) {
-    std::vector<std::string> r;
-    bool after_uciok = false;
-    for (const std::string& line : split_lines(out)) {
-        if (!after_uciok) {
-            after_uciok = line == "uciok";
-            continue;
-        }
-        if (line.rfind("info ", 0) == 0) continue;
-        r.push_back(line.rfind("bestmove ", 0) == 0 ? "bestmove" : line);
-    }
-    return r;
-}
-
 using Lines = std::vector<std::string>;
+using play::uci_answers;
 
 struct Timed {
     Outcome outcome;
