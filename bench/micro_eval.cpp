@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time of one evaluate() call on each of the ten benchmark positions.
 #include <benchmark/benchmark.h>
 

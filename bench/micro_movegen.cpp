@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time of the move generators, make/unmake and the attack tests on each of
 // the ten benchmark positions. Each figure is for one whole position:
 // one generator run, or one pass over all of its moves or squares.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross build of vossik.exe for 64-bit Windows with Debian's MinGW-w64
 # compilers (package g++-mingw-w64-x86-64):
 #

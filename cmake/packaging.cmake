@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Release archives, made by CPack from the install rules below:
 #
 #   Linux build:   cd build && cpack      -> vossik-<version>-linux-x86_64.tar.gz, vossik_<version>_amd64.deb

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for the command interpreter. The input bytes are what a front
 // end or a person types: they are served as standard input to read_line and
 // run by handle_command, the same path the engine's main loop takes. The

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Speed figures of the release engine; run through scripts/bench.sh.
 
 Sections:

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the release engine and its microbenchmarks and prints the speed
 # figures (see scripts/bench.py for the sections).
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The engine at an interactive terminal, as a person types to it.
 
 Starts the engine on a pseudo-terminal, types (Enter after each line) uci,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Formats the C++ sources of the checkout with clang-format and the style in
 # .clang-format. With --check it changes nothing and fails when a file would
 # change (CI runs it so).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the engine under valgrind memcheck over a long console and UCI
 # session (every console command, bad input, a 90-ply game through UCI,
 # timed, ponder and infinite searches, a resized hash table), and over two

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Release archives, made by CPack into dist/:
 #   vossik-<version>-linux-x86_64.tar.gz   the engine and README.md in one folder
 #   vossik_<version>_amd64.deb             /usr/games/vossik, /usr/share/doc/vossik/README.md

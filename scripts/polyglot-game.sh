@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Plays vossik against itself through polyglot, the adapter that puts a UCI
 # engine behind xboard: this script's test plays xboard's part for both
 # sides, relays the moves, keeps the clocks and fails on an illegal move, a

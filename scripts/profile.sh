@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Profiles the fixed-depth search of the ten bench positions with callgrind,
 # which counts instructions instead of timing them: the node count repeats
 # exactly and the instruction count to a few hundred instructions (the input

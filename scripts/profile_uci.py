@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The ten bench positions searched to a fixed depth through UCI, one after
 another in one engine process (Hash 16, a new game before each), for
 scripts/profile.sh --uci. Unlike the console `bench` no search has a time

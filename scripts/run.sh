@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the release engine and starts it. Build messages go to standard
 # error so that standard output carries only what the engine prints.
 #

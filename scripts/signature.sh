@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Search signature: runs the release engine's `bench` on its ten positions at
 # a fixed depth and prints, per position, the final depth, score, node count
 # and principal variation, then the total node count. Times are left out, so

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Soak test: many games of vossik against itself through UCI.
 
 Each game runs two engine processes (one per colour) at a fast time control

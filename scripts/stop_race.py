@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A front end's ponder miss, many times over, against one engine process.
 
 Each try sends `position A` and `go ponder`, waits a random 0 to 30 ms, then

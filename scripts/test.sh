@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds and runs every test: a release build with the unit and end-to-end
 # tests, then the same suite built with the address and undefined-behaviour
 # sanitizers; last, the README's start and install commands.

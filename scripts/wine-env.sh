@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the scripts that run vossik.exe under wine: finds wine64 (Debian
 # keeps it in /usr/lib/wine, off the PATH), makes a throw-away wine prefix
 # that the EXIT trap removes again, and keeps one wine server running, so that

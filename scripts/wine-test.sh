@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows build, tested under wine: cross-builds vossik.exe in build-win/
 # and runs against it what the Linux build is checked with:
 #   - every end-to-end session (tests/e2e) except the two that start the Linux

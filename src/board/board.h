@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The position: 0x88 board with guard entries, piece lists threaded through
 // one link table, position state, Zobrist keys, ply stack, game history,
 // FEN set-up and make/unmake.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Static evaluation: constant tables, attack maps, pawn structure, king
 // safety and the exchange tables.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Attack maps carried from ply to ply. A child's maps start as a copy of its
 // parent's; the move then takes away the attacks of the pieces that leave
 // their squares, lengthens or shortens the rays of the sliders that pass

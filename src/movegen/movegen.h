@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Move generation: move text, the direction table with the attack and
 // check tests, the generators of all moves, captures and check evasions,
 // perft and move input.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Search: transposition table, iterative deepening and the root loop, the
 // principal variation search, quiescence, move ordering and the PV table.
 #pragma once

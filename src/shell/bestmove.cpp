@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The answer of a search: the best move and the move to ponder on.
 #include <cstdio>
 

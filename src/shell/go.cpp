@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The go command: its parameters, the time budget, the search and its answer.
 #include <climits>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Standard input as lines: the engine's own buffer over the platform's reads,
 // the line reader, and the hooks through which tests replace the clock, the
 // input and the end of the process.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The platform layer on Windows: the clock, standard input and its readiness
 // test, standard output, the table's memory and the process end.
 //

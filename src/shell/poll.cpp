@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input while a search runs and while an infinite or ponder search waits to
 // be released: stop, ponderhit, quit and isready; the clock limit; the
 // periodic node report.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Engine shell: start-up, the command loop, UCI and console commands, the
 // go command with its time allocation, input polling during a search, and
 // the input buffer and the small platform layer they stand on.

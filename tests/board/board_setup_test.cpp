@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Board representation, FEN set-up and the key tables.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // make_move / unmake_move: the effects of single moves, and a property run
 // over random legal lines checking keys, material and full restoration.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bad input, one session per case: each gets its documented answer, and the
 // isready after it is answered, so the engine is alive and still reading.
 #include <ostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The board and piece-list displays, and FEN set-up seen through them.
 #include <array>
 #include <cstdio>

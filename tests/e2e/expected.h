@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Expected texts for end-to-end sessions: the board display and the position
 // key, computed from the key rules independently of the engine's tables.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End-to-end harness: runs the real engine binary as a child process, feeds
 // it a script on standard input and collects the exact bytes it prints.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command loop as a front end or a person sees it: start-up, end of
 // input, line reading limits and the dispatch of command words.
 #include <ostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Listing, playing and taking back moves at the console.
 #include <ostream>
 #include <sstream>

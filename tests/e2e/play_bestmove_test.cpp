@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The best-move line: with and without a ponder move, "(none)" when there
 // is no legal move or the position cannot be played, and a legal move even
 // when the search left no principal variation.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time allocation of `go`, read from the lines it prints in console mode:
 // the budget is the difference of the two clock readings, and the second
 // line shows it with the time left after it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console searches: hint, think and bench, with their reports and
 // statistics; eval and test, which print nothing.
 #include <ostream>

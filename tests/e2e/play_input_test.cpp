@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input as front ends send it while the engine thinks: the commands right
 // behind a stop, stop and isready already buffered in a timed search,
 // commands that arrive in pieces, and long lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole games through polyglot, the adapter that lets xboard drive a UCI
 // engine: this test plays xboard's part for two polyglot instances, each
 // running the engine, relays the moves between them and keeps the clocks.

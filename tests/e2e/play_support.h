@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for the playing sessions: searches print clock readings and
 // elapsed times, which are masked here so that everything else can be
 // compared byte for byte.

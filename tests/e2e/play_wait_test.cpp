@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Infinite and ponder searches: they end only when released, by stop or
 // ponderhit read during the search or while go waits after it.
 #include <ostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The README's example session, its polyglot configuration and its claims
 // about timing and input, read from README.md itself so that the text and
 // the engine cannot drift apart.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Identification, the Hash option and position set-up as a front end sends them.
 #include <ostream>
 #include <string>

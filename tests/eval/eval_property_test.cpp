@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random legal playouts (fixed seed): every attack-map byte matches a slow
 // recount from the board, each ply's maps are its own, and a position and
 // its colour mirror evaluate to the same number.

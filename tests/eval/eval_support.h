@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers shared by the evaluation tests: set-up with a known material
 // figure, FEN text of the current board, the colour mirror of a FEN, and a
 // slow attack-map recount straight from the board.

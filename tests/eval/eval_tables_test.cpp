@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The constant evaluation tables where a slip is easy: mirrored colour
 // halves, the deliberate asymmetries, distance and relative_rank.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // evaluate() on small positions whose scores are worked out by hand, the
 // passed-pawn values, king safety, the material thresholds and the drawish
 // material rule.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exchange arithmetic: swap_off, the attack-byte helper tables, the
 // precomputed exchange tables, capture_gain and hung_value.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The direction table, attacked_by and gives_check.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The check-evasion and capture generators: fixed examples with their
 // orders, and completeness against the full generator over random games.
 #include <gtest/gtest.h>

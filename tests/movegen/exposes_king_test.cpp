@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // exposes_king (after the move) and quiet_move_exposes_king (before a quiet
 // move) against the full attack test: for every pseudo-legal move of
 // positions not in check, along random games from positions rich in pins,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pseudo-legal move generator, move input and the playability test.
 #include <gtest/gtest.h>
 

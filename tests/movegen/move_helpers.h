@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers shared by the board and move-generation tests: square names,
 // move lists of the current ply, legality filtering and a snapshot of the
 // whole position state for restore checks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Perft: node counts on the standard test positions. perft(n) counts every
 // legal move at every level, so it gives the sum of the published leaf counts
 // for depths 1..n.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Transposition table: probe and store rules, mate-score conversion, the
 // 16-bit score field, replacement, and the index modulo the entry count.
 #include <cstdlib>

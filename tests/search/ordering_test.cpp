@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Move ordering: the picker's scan and swap, the scoring table and the
 // cutoff bookkeeping of killers and history.
 #include <utility>

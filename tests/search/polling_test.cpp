@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input polling during a search, through the replaceable clock and input:
 // the lines read, the clock limit, lines already buffered, the node report,
 // and stop, ponderhit, quit and isready arriving while a search runs.

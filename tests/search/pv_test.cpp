@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PV table update and the report line in UCI and console form.
 #include "search/search_support.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Searches that must find a known result: mates, a repetition, stalemate,
 // checkmate at the root, and which report lines iterate prints.
 #include "search/search_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers shared by the search tests: a fixture that replaces the clock and
 // the input source and puts back every hook and global a search touches,
 // move lookup by text, and a reset of the state that survives a search.

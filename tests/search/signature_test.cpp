@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixed-depth signature: every benchmark position searched as `bench`
 // does (iterations 1 to 7, each with the full window), from a table cleared
 // by a resize to 4 megabytes (262142 entries), with cleared killers and

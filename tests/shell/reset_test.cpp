@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // reset_engine: after a session that changed every subsystem (UCI mode, the
 // table's size and contents, killers and history, the position, the undo
 // count, the statistics), the resets leave the engine printing exactly what

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared set-up for the unit tests: the engine's tables are built once, and
 // each test sets up the position it needs.
 #pragma once
