@@ -278,6 +278,22 @@ def check_bestmove(line, pos, moves, what="bestmove"):
     return best, ponder
 
 
+def game_end(pos, legal, seen, plies, max_plies):
+    """How the game ends in pos, with its legal moves and the count of each position seen so far:
+    by the rules, or at the ply limit; "" while it goes on."""
+    if not legal:
+        return "checkmate" if pos.in_check() else "stalemate"
+    if pos.halfmove >= 100:
+        return "fifty moves"
+    if seen[pos.key()] >= 3:
+        return "repetition"
+    if pos.insufficient_material():
+        return "insufficient material"
+    if plies >= max_plies:
+        return "ply limit"
+    return ""
+
+
 def random_line(rng, plies):
     """Up to `plies` random legal moves from the start: the moves and the position they reach."""
     pos, moves = Position(), []
@@ -328,20 +344,8 @@ def play_game(args, index):
             e.send("ucinewgame")
         while True:
             legal = pos.legal_moves()
-            if not legal:
-                result["end"] = "checkmate" if pos.in_check() else "stalemate"
-                break
-            if pos.halfmove >= 100:
-                result["end"] = "fifty moves"
-                break
-            if seen[pos.key()] >= 3:
-                result["end"] = "repetition"
-                break
-            if pos.insufficient_material():
-                result["end"] = "insufficient material"
-                break
-            if len(moves) >= args.max_plies:
-                result["end"] = "ply limit"
+            result["end"] = game_end(pos, legal, seen, len(moves), args.max_plies)
+            if result["end"]:
                 break
             me = pos.side
             e = engines[me]

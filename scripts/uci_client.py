@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """An engine as a child process, spoken to line by line over its standard
-input and output: the client of scripts/bench.py, scripts/soak.py and
-scripts/stop_race.py."""
+input and output: the client of scripts/bench.py, scripts/soak.py,
+scripts/match.py and scripts/stop_race.py."""
 
 import os
 import select
