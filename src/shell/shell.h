@@ -13,7 +13,8 @@ inline constexpr const char* ENGINE_NAME = "Vossik";
 inline constexpr const char* ENGINE_VERSION = "0.5.1";
 
 // ---- Platform layer -----------------------------------------------------------------
-// The engine reaches the system only through these (platform_posix.cpp, platform_windows.cpp).
+// The engine reaches the system only through these (platform_posix.cpp, platform_windows.cpp,
+// platform_wasm.cpp).
 
 // Milliseconds on a monotonic clock, 10000 at start-up.
 uint32_t clock_ms();

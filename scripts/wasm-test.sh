@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The WebAssembly engine, tested against what the Linux build is checked with:
+#   - it is built (scripts/build-wasm.sh);
+#   - every end-to-end session (tests/e2e) through `node web/engine/vossik.mjs`,
+#     except the two that start the Linux engine through polyglot: the same
+#     bytes and exit status as on Linux;
+#   - the fixed-depth search signature at depths 8 and 10.
+#
+#   scripts/wasm-test.sh
+#
+# Needs emscripten and node, and GoogleTest for the end-to-end tests (built in
+# build/). Takes about two minutes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+echo "== wasm build (build-wasm/)"
+scripts/build-wasm.sh >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVOSSIK_TESTS=ON >/dev/null
+cmake --build build -j"$jobs" --target vossik vossik_e2e >/dev/null
+
+export VOSSIK_RUNNER VOSSIK_ENGINE=$PWD/web/engine/vossik.mjs
+VOSSIK_RUNNER=$(command -v node)
+
+echo "== end-to-end sessions through node $VOSSIK_ENGINE"
+build/tests/vossik_e2e --gtest_brief=1 \
+  --gtest_filter='-E2ePlayPolyglot.*:E2eReadme.PolyglotConfigurationPlaysAMove'
+
+echo "== search signature"
+scripts/signature.sh --check
+scripts/signature.sh --depth 10 --check
+
+echo "== the WebAssembly engine passed"

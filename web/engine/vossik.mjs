@@ -1,0 +1,41 @@
+#!/usr/bin/env node
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The WebAssembly engine as an ordinary process under node: standard input goes
+// to the engine, its output to standard output byte for byte, and the exit
+// status is the engine's.
+//
+//   node vossik.mjs
+import {readFileSync} from 'node:fs';
+import {Worker} from 'node:worker_threads';
+
+// The package's other files are CommonJS (the loader and the worker are also
+// classic scripts for browsers), so node would not take vossik-engine.js, an
+// ES module for pages, by its name: it is imported from its text instead.
+const source = readFileSync(new URL('./vossik-engine.js', import.meta.url));
+const {createEngine} = await import('data:text/javascript;base64,' + source.toString('base64'));
+
+// A worker_threads worker in the shape of a browser's Worker.
+class NodeWorker {
+    constructor(url) {
+        this.worker = new Worker(url);
+        this.onmessage = null;
+        this.onerror = null;
+        this.worker.on('message', (data) => this.onmessage && this.onmessage({data}));
+        this.worker.on('error', (error) => this.onerror && this.onerror(error));
+    }
+    postMessage(message, transfer) {
+        this.worker.postMessage(message, transfer);
+    }
+    terminate() {
+        this.worker.terminate();
+    }
+}
+
+const engine = createEngine({baseUrl: new URL('./', import.meta.url), Worker: NodeWorker});
+// A reader that has gone away ends the process quietly, as a broken pipe does.
+for (const stream of [process.stdout, process.stderr]) stream.on('error', () => process.exit(1));
+engine.onOutput((bytes, fd) => (fd === 2 ? process.stderr : process.stdout).write(bytes));
+engine.onExit((status) => process.exit(status));
+process.stdin.on('data', (chunk) => engine.write(chunk));
+process.stdin.on('end', () => engine.close());
+process.stdin.on('error', () => engine.close());
