@@ -5,7 +5,7 @@
 # exactly and the instruction count to a few hundred instructions (the input
 # polling reads the clock), whatever else the machine is doing.
 #
-#   scripts/profile.sh [--depth N] [--top N] [--build DIR] [--uci]
+#   scripts/profile.sh [--depth N] [--top N] [--build DIR] [--uci [--hash MB|startup]]
 #
 # Prints the nodes searched, the instructions spent in `bench`, the
 # instructions per node, and the functions with the most instructions of
@@ -19,6 +19,9 @@
 # depends on the build's speed. --uci searches the same ten positions through
 # UCI without a time limit (scripts/profile_uci.py), so that the count is exact
 # at any depth; it counts the instructions of `iterate`, the search of a `go`.
+# It sets Hash 16, a size that is no power of two, as front ends set; --hash
+# sets another, and `--hash startup` keeps the start-up table (a power of
+# two, which the console bench uses too).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,13 +29,15 @@ depth=6
 top=15
 build=build-profile
 uci=0
+hash=16
 while [ $# -gt 0 ]; do
   case "$1" in
     --depth) depth="$2"; shift 2 ;;
     --top) top="$2"; shift 2 ;;
     --build) build="$2"; shift 2 ;;
     --uci) uci=1; shift ;;
-    *) echo "usage: $0 [--depth N] [--top N] [--build DIR] [--uci]" >&2; exit 2 ;;
+    --hash) hash="$2"; shift 2 ;;
+    *) echo "usage: $0 [--depth N] [--top N] [--build DIR] [--uci [--hash MB|startup]]" >&2; exit 2 ;;
   esac
 done
 command -v valgrind >/dev/null || { echo "profile.sh: valgrind is needed" >&2; exit 2; }
@@ -46,7 +51,7 @@ output="$build/profile-output.txt"
 rm -f "$profile" "$output"
 
 if [ "$uci" = 1 ]; then
-  python3 scripts/profile_uci.py "$build/vossik" "$depth" valgrind --tool=callgrind \
+  python3 scripts/profile_uci.py "$build/vossik" "$depth" --hash "$hash" valgrind --tool=callgrind \
           --toggle-collect='vossik::iterate()' --callgrind-out-file="$profile" --log-file="$build/valgrind.txt" \
           >"$output"
   nodes=$(awk '/^nodes / { print $2 }' "$output")
@@ -72,7 +77,7 @@ instructions=$(callgrind_annotate "$profile" 2>/dev/null | awk '/PROGRAM TOTALS/
 [ "$nodes" -gt 0 ] && [ -n "$instructions" ] || { echo "profile.sh: no profile (see $build/valgrind.txt)" >&2; exit 1; }
 
 what="fixed-depth bench"
-[ "$uci" = 1 ] && what="fixed-depth UCI searches"
+[ "$uci" = 1 ] && what="fixed-depth UCI searches, Hash $hash"
 echo "$what, depth $depth: $nodes nodes, $instructions instructions," \
      "$((instructions / nodes)) instructions per node"
 echo

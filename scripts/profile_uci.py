@@ -5,9 +5,11 @@ another in one engine process (Hash 16, a new game before each), for
 scripts/profile.sh --uci. Unlike the console `bench` no search has a time
 limit, so the node count is the same however slowly the engine runs.
 
-  scripts/profile_uci.py ENGINE DEPTH [WRAPPER...]
+  scripts/profile_uci.py ENGINE DEPTH [--hash MB|startup] [WRAPPER...]
 
-WRAPPER is the command that starts the engine (valgrind and its options).
+--hash sets another table size; `startup` sets none and keeps the table the
+engine starts with. WRAPPER is the command that starts the engine (valgrind
+and its options).
 Prints the nodes of each position and then `nodes N`, the total."""
 import os
 import subprocess
@@ -20,11 +22,15 @@ from uci_client import Engine  # noqa: E402
 
 def main():
     engine_path, depth, wrapper = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+    hash_mb = "16"
+    if wrapper[:1] == ["--hash"]:
+        hash_mb, wrapper = wrapper[1], wrapper[2:]
     positions = bench_positions(engine_path)
     e = Engine(wrapper + [engine_path])
     e.send("uci")
     e.read_until("uciok", timeout=600)
-    e.send("setoption name Hash value 16")
+    if hash_mb != "startup":
+        e.send("setoption name Hash value %d" % int(hash_mb))
     total = 0
     for fen in positions:
         e.write("ucinewgame\nposition fen %s\nisready\n" % fen)

@@ -26,24 +26,31 @@ void replace_table(size_t bytes) {
     }
 }
 
+uint64_t hash_reciprocal = 0;  // remainder_reciprocal of the entry count
+
+void set_count(int32_t count) {
+    hash_count = count;
+    hash_reciprocal = remainder_reciprocal(uint64_t(count));
+}
+
 // The entry of the key is key modulo the entry count; for a power of two (the
-// table at start-up) a mask gives the same index without a 64-bit division.
+// table at start-up) a mask gives the same index.
 inline HashEntry& entry_of_key(uint64_t key = hash_key) {
     const uint64_t n = uint64_t(hash_count);
-    return hash_table[(n & (n - 1)) == 0 ? key & (n - 1) : key % n];
+    return hash_table[(n & (n - 1)) == 0 ? key & (n - 1) : remainder_by_reciprocal(key, n, hash_reciprocal)];
 }
 
 }  // namespace
 
 void alloc_hash() {
     replace_table(size_t(STARTUP_HASH_COUNT) * sizeof(HashEntry));
-    hash_count = STARTUP_HASH_COUNT;
+    set_count(STARTUP_HASH_COUNT);
 }
 
 void resize_hash(int megabytes) {
     const size_t bytes = size_t(megabytes) * 1048576;
     replace_table(bytes);
-    hash_count = int32_t(bytes / sizeof(HashEntry) - 2);
+    set_count(int32_t(bytes / sizeof(HashEntry) - 2));
 }
 
 void prefetch_hash() { __builtin_prefetch(&entry_of_key()); }

@@ -98,6 +98,16 @@ static_assert(sizeof(HashEntry) == 16);
 
 inline constexpr int32_t STARTUP_HASH_COUNT = 262144;
 
+// A 64-bit key modulo a count n >= 2 without a division, through the
+// reciprocal m = floor(2^64 / n): the high half of key times m is key / n or
+// one less, so one conditional subtraction leaves the exact remainder.
+constexpr uint64_t remainder_reciprocal(uint64_t n) { return UINT64_MAX / n + (UINT64_MAX % n == n - 1); }
+constexpr uint64_t remainder_by_reciprocal(uint64_t key, uint64_t n, uint64_t reciprocal) {
+    const uint64_t q = uint64_t((unsigned __int128)key * reciprocal >> 64);
+    const uint64_t r = key - q * n;
+    return r >= n ? r - n : r;
+}
+
 extern HashEntry* hash_table;
 extern int32_t hash_count;
 extern uint32_t search_age;

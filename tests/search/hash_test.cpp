@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Transposition table: probe and store rules, mate-score conversion, the
-// 16-bit score field, replacement, and the index modulo the entry count.
+// 16-bit score field, replacement, and the index modulo the entry count
+// (found without a division).
 #include <cstdlib>
+#include <vector>
 
 #include "search/search_support.h"
 
@@ -169,6 +171,47 @@ TEST_F(HashTableTest, EntryCountAtStartUpAndAfterResize) {
 
     resize_hash(16);
     EXPECT_EQ(hash_count, 16 * 65536 - 2);
+}
+
+// The remainder through the reciprocal is key % n for the entry count of
+// every table the Hash option gives (and of larger ones), the start-up count,
+// keys at and next to multiples of n, the ends of the key range, and a stream
+// of random keys.
+TEST(HashIndexTest, RemainderByReciprocalIsTheRemainder) {
+    std::vector<uint64_t> counts = {2, 3, 7, uint64_t(STARTUP_HASH_COUNT), (uint64_t(1) << 31) - 1};
+    for (uint64_t mb = 1; mb <= 1024; ++mb) counts.push_back(mb * 65536 - 2);
+    uint64_t state = 0x9e3779b97f4a7c15ULL;
+    const auto next_key = [&state] {  // splitmix64
+        uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    };
+    for (const uint64_t n : counts) {
+        SCOPED_TRACE(n);
+        const uint64_t m = remainder_reciprocal(n);
+        const uint64_t q = UINT64_MAX / n;
+        const uint64_t edges[] = {0, 1, n - 1, n, n + 1, q * n - 1, q * n, UINT64_MAX - 1, UINT64_MAX};
+        for (const uint64_t key : edges) ASSERT_EQ(remainder_by_reciprocal(key, n, m), key % n) << key;
+        for (int i = 0; i < 20000; ++i) {
+            const uint64_t key = next_key();
+            ASSERT_EQ(remainder_by_reciprocal(key, n, m), key % n) << key;
+        }
+    }
+}
+
+// Every size the Hash option takes indexes its table by key % count.
+TEST_F(HashTableTest, EveryOptionSizeIndexesByTheRemainder) {
+    for (int mb = 4; mb <= 128; ++mb) {
+        SCOPED_TRACE(mb);
+        resize_hash(mb);
+        for (const uint64_t key :
+             {uint64_t{0x123456789abcdef}, uint64_t{0xfedcba9876543210}, uint64_t(hash_count) * 977 - 1}) {
+            hash_key = key;
+            store_hash(8, 1, BOUND_EXACT, kMove);
+            ASSERT_EQ(entry().key, key);
+        }
+    }
 }
 
 }  // namespace
