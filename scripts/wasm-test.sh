@@ -5,12 +5,16 @@
 #   - every end-to-end session (tests/e2e) through `node web/engine/vossik.mjs`,
 #     except the two that start the Linux engine through polyglot: the same
 #     bytes and exit status as on Linux;
-#   - the fixed-depth search signature at depths 8 and 10.
+#   - the fixed-depth search signature at depths 8 and 10;
+#   - a UCI dialogue with the engine in headless Chromium, on a page served by
+#     web/serve.mjs (web/test/engine-dialogue.mjs): Linux's bytes once the
+#     clock's fields are masked, and exit status 0 after quit.
 #
 #   scripts/wasm-test.sh
 #
-# Needs emscripten and node, and GoogleTest for the end-to-end tests (built in
-# build/). Takes about two minutes.
+# Needs emscripten, node and chromium, GoogleTest for the end-to-end tests
+# (built in build/), and puppeteer-core from web/package-lock.json (`npm ci`
+# in web/, run here when it is missing). Takes about two minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -30,5 +34,9 @@ build/tests/vossik_e2e --gtest_brief=1 \
 echo "== search signature"
 scripts/signature.sh --check
 scripts/signature.sh --depth 10 --check
+
+echo "== a UCI dialogue in headless Chromium"
+[ -d web/node_modules/puppeteer-core ] || (cd web && npm ci --no-audit --no-fund)
+node web/test/engine-dialogue.mjs
 
 echo "== the WebAssembly engine passed"
