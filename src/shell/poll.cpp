@@ -14,11 +14,14 @@ uint32_t last_info_time = 0;
 
 namespace {
 
-enum class SearchLine { STOP, PONDERHIT, QUIT, ISREADY, OTHER };
+enum class SearchLine { STOP, PONDERHIT, QUIT, ISREADY, BLANK, OTHER };
 
-// What a line read during a search or the wait after it asks for; stop,
-// ponderhit and quit are known by their first characters.
+// What a line read during a search or the wait after it asks for, after its
+// leading white space, as the command loop reads it; stop, ponderhit and
+// quit are known by their first characters.
 SearchLine kind_of(const char* line) {
+    line = skip_space(line);
+    if (*line == '\0') return SearchLine::BLANK;
     if (starts_nocase(line, "stop")) return SearchLine::STOP;
     if (starts_nocase(line, "ponderhit")) return SearchLine::PONDERHIT;
     if (starts_nocase(line, "quit")) return SearchLine::QUIT;
@@ -36,14 +39,18 @@ void take_search_line() {
         case SearchLine::PONDERHIT: go_mode &= ~GO_PONDER; break;
         case SearchLine::QUIT: std::printf("Quitting during think, bye\n"); quit_process(0);
         case SearchLine::ISREADY: std::printf("readyok\n"); break;
+        case SearchLine::BLANK: break;
         case SearchLine::OTHER: std::printf("Unexpected command: %s\n", input_line); break;
     }
 }
 
-// Takes the first complete buffered line, if the poll should: an infinite or
-// ponder search takes every line; a timed one takes a line when new input has
-// come (or the input has ended), and a stop or isready at once.
-void poll_line() {
+// Takes the complete buffered lines the poll should. A timed search takes
+// one: when new input has come (or the input has ended), and a stop or
+// isready at once. An infinite or ponder search takes every one while it
+// stays so, so that a backlog never holds up a stop: a stop ends it (the
+// lines after it are the command loop's), and so does a ponderhit that hands
+// the search to the clock.
+void poll_lines() {
     const bool arrived = input_arrived();
     if (!copy_buffered_line()) {
         if (input_ended()) quit_process(1);  // only a partial line, or nothing, is left
@@ -53,8 +60,10 @@ void poll_line() {
         const SearchLine k = kind_of(input_line);
         if (k != SearchLine::STOP && k != SearchLine::ISREADY) return;
     }
-    drop_buffered_line();
-    take_search_line();
+    do {
+        drop_buffered_line();
+        take_search_line();
+    } while ((go_mode & GO_UNTIMED) && copy_buffered_line());
 }
 
 }  // namespace
@@ -64,7 +73,7 @@ void check_input() {
     // command loop's, once the best move is out.
     if (stop_flag) return;
     const uint32_t now = now_ms();
-    poll_line();
+    poll_lines();
     if (!(go_mode & GO_UNTIMED) && now >= stop_time) stop_flag = 1;
     if (now > last_info_time + 5000u) {
         last_info_time = now;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Input as front ends send it while the engine thinks: the commands right
 // behind a stop, stop and isready already buffered in a timed search,
-// commands that arrive in pieces, and long lines.
+// indented and blank lines, a backlog of lines, commands that arrive in
+// pieces, and long lines.
 #include <chrono>
 #include <set>
 #include <string>
@@ -144,6 +145,63 @@ TEST(E2eTimedSearchBuffered, StopAndIsreadyTakenAtOnce) {
         EXPECT_EQ(o.status, 0);
         EXPECT_EQ(uci_answers(o.out), c.answers) << o.out;
     }
+}
+
+// ---- Indented and blank lines, and a backlog ------------------------------------------------
+
+// Leading blanks are skipped and blank lines ignored, as at the command loop:
+// during an infinite search, during the wait after one that ran out of depth,
+// and during a timed search (an indented isready is still taken at once when
+// it came with the go). A stop that was not seen leaves the search running
+// (until the timeout); an answer to a blank line would show among the answers.
+TEST(E2eIndentedAndBlankLines, TakenAsAtTheCommandLoop) {
+    struct Case {
+        const char* go;
+        const char* first;  // written 200 ms after the go; it holds an isready
+        const char* stop;   // written on its readyok
+    };
+    const Case cases[] = {
+        {"go infinite", "\n \n\t\n  isready\n\n", " stop\n"},
+        {"go infinite", "\t isready\n", "\tstop\n"},
+        {"go depth 1 infinite", "\n \t \n isready\n", " stop\n"},
+        {"go depth 1 infinite", "\n\tisready\n", "\tstop\n"},
+        {"go movetime 10000", "\n  isready\n\n", "\t stop\n"},
+        {"go movetime 10000\n \tisready", "", " stop\n"},  // the isready in the same write as the go
+    };
+    for (const Case& c : cases) {
+        Session s;
+        s.chunks = {Chunk(std::string("uci\nposition startpos\n") + c.go + "\n")};
+        if (*c.first) s.chunks.emplace_back(c.first, 200);
+        s.chunks.emplace_back(c.stop, 0, "readyok");
+        s.chunks.emplace_back("quit\n", 0, "bestmove");
+        s.close_stdin = false;
+        s.timeout_ms = 5000;  // the timed search would run 10 s
+        const Outcome o = run(s);
+        EXPECT_EQ(o.status, 0) << c.go << " / " << escaped(c.stop);
+        EXPECT_EQ(uci_answers(o.out), (Lines{"readyok", "bestmove", "Bye"})) << c.go << " / " << escaped(c.stop);
+    }
+}
+
+// 50,000 isready and a stop in one write during an infinite search: each poll
+// takes every line it has, so every readyok, then the best move, comes within
+// seconds (one line a poll took minutes). The bound leaves room for a loaded
+// machine and the sanitizer build.
+TEST(E2eBacklog, EveryLineThenTheStop) {
+    constexpr int COUNT = 50000;
+    std::string backlog;
+    for (int i = 0; i < COUNT; ++i) backlog += "isready\n";
+    Session s;
+    s.chunks = {Chunk("uci\nposition startpos\ngo infinite\n"), Chunk(backlog + "stop\n", 200),
+                Chunk("quit\n", 0, "bestmove")};
+    s.close_stdin = false;
+    s.timeout_ms = 60000;
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome o = run(s);
+    EXPECT_LT(elapsed_ms(start), 30000);
+    EXPECT_EQ(o.status, 0);
+    Lines expected(COUNT, "readyok");
+    expected.insert(expected.end(), {"bestmove", "Bye"});
+    EXPECT_TRUE(uci_answers(o.out) == expected) << o.out.substr(0, 300);
 }
 
 // ---- Commands in pieces ------------------------------------------------------------------------

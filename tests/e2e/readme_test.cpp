@@ -286,6 +286,12 @@ const Claim claims[] = {
                                              Chunk("quit\n", 0, "readyok")}));
          EXPECT_EQ(uci_answers(o.out), (Lines{"bestmove", "readyok", "Bye"}));
      }},
+    {"Lines are read as at the command loop: leading blanks and tabs are skipped, and a blank line does nothing.",
+     [] {
+         const Outcome o = run(open_session({Chunk("uci\ngo infinite\n"), Chunk("\n \t\n  isready\n", 100),
+                                             Chunk("\tstop\n", 0, "readyok"), Chunk("quit\n", 0, "bestmove")}));
+         EXPECT_EQ(uci_answers(o.out), (Lines{"readyok", "bestmove", "Bye"}));
+     }},
     {"a line that arrives during a search is answered with `Unexpected command: ...` and dropped (in a timed "
      "search, lines that came in the same write as the `go` wait for its `bestmove` until more input arrives).",
      [] {

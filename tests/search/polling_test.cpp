@@ -60,7 +60,17 @@ TEST_F(PollingTest, LinesReadWhilePolling) {
         {"position startpos moves e2e4", 1, "Unexpected command: position startpos moves e2e4\n", 0, 1, -1},
         {"sto", 1, "Unexpected command: sto\n", 0, 1, -1},
         {"ponder", 2, "Unexpected command: ponder\n", 0, 2, -1},
-        {"", 1, "Unexpected command: \n", 0, 1, -1},
+        // Leading white space is skipped, as at the command loop; a blank line is ignored.
+        {" stop", 1, "", 1, 0, -1},
+        {"\t \tSTOP", 2, "", 1, 0, -1},
+        {"  ponderhit", 2, "", 0, 0, -1},
+        {"\tquit", 3, "Quitting during think, bye\n", 0, 3, 0},
+        {"  isready", 1, "readyok\n", 0, 1, -1},
+        {" \tisready \r", 2, "readyok\n", 0, 2, -1},
+        {" position startpos", 1, "Unexpected command:  position startpos\n", 0, 1, -1},
+        {"", 1, "", 0, 1, -1},
+        {" \t ", 2, "", 0, 2, -1},
+        {"\r", 1, "", 0, 1, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -127,43 +137,77 @@ TEST_F(PollingTest, ClockLimit) {
     EXPECT_EQ(stop_flag, 1);
 }
 
-// Two lines arrive in one read. The first poll takes the first line; the
-// second is then in the buffer, not on the descriptor. An infinite or ponder
-// search takes it at the next poll; a timed one only when it is stop or
-// isready, and otherwise once new input arrives.
-TEST_F(PollingTest, LineAlreadyBuffered) {
+// Lines that arrive in one read. An infinite or ponder search takes them all
+// at one poll, up to a stop (the rest is left buffered for the command loop)
+// or a ponderhit that hands the search to the clock. A timed search takes the
+// first at once; the second then sits in the buffer, not on the descriptor,
+// and is taken at the next poll only when it is stop or isready, and
+// otherwise once new input arrives.
+TEST_F(PollingTest, LinesAlreadyBuffered) {
     struct Case {
-        const char* second;
+        const char* input;
         int mode;
-        const char* out;  // of the second poll
-        int stop;
+        const char* out;  // of the first poll
+        int stop, go_mode_after;
+        const char* left;  // the first line still buffered after it, or ""
     };
     const Case cases[] = {
-        {"stop", 0, "", 1},
-        {"STOPNOW", 0, "", 1},
-        {"isready", 0, "readyok\n", 0},
-        {"ponderhit", 0, "", 0},
-        {"quit", 0, "", 0},
-        {"position startpos", 0, "", 0},
-        {"stop", 1, "", 1},
-        {"isready", 2, "readyok\n", 0},
-        {"position startpos", 1, "Unexpected command: position startpos\n", 0},
-        {"position startpos", 3, "Unexpected command: position startpos\n", 0},
+        {"isready\n\n \t\nfoo\nisready\n stop\nisready\ngo\n", 1, "readyok\nUnexpected command: foo\nreadyok\n", 1, 0,
+         "isready"},
+        {"isready\nisready\nisready\n", 2, "readyok\nreadyok\nreadyok\n", 0, 2, ""},
+        {"isready\nponderhit\nisready\nfoo\n", 2, "readyok\n", 0, 0, "isready"},
+        {"isready\nponderhit\nisready\n", 3, "readyok\nreadyok\n", 0, 1, ""},
+        {"isready\nstop\nisready\n", 0, "readyok\n", 0, 0, "stop"},
+        {"isready\nisready\nquit\n", 1, "readyok\nreadyok\nQuitting during think, bye\n", 0, 1, ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.second << " mode " << c.mode);
+        SCOPED_TRACE(::testing::Message() << c.input << " mode " << c.mode);
         reset_input();
         go_mode = c.mode;
         stop_flag = 0;
-        pending = std::string("isready\n") + c.second + "\n";
-        EXPECT_EQ(test::capture(check_input), "readyok\n");
+        pending = c.input;
+        const Outcome o = guarded(check_input);
+        EXPECT_EQ(o.out, c.out);
         EXPECT_TRUE(pending.empty());
+        EXPECT_EQ(stop_flag, c.stop);
+        EXPECT_EQ(go_mode, c.go_mode_after);
+        EXPECT_EQ(input_line_buffered(), *c.left != '\0');
+        if (*c.left) {
+            copy_buffered_line();
+            EXPECT_STREQ(input_line, c.left);
+        }
+    }
+
+    // A timed search and its second buffered line.
+    struct Second {
+        const char* line;
+        const char* out;  // of the second poll
+        int stop;
+    };
+    const Second seconds[] = {
+        {"stop", "", 1},
+        {"STOPNOW", "", 1},
+        {" \tstop", "", 1},
+        {"isready", "readyok\n", 0},
+        {"  isready", "readyok\n", 0},
+        {"ponderhit", "", 0},
+        {"quit", "", 0},
+        {"position startpos", "", 0},
+        {"", "", 0},
+    };
+    for (const auto& c : seconds) {
+        SCOPED_TRACE(c.line);
+        reset_input();
+        go_mode = 0;
+        stop_flag = 0;
+        pending = std::string("isready\n") + c.line + "\n";
+        EXPECT_EQ(test::capture(check_input), "readyok\n");
         EXPECT_TRUE(input_line_buffered());
         EXPECT_EQ(test::capture(check_input), c.out);
         EXPECT_EQ(stop_flag, c.stop);
-        const bool waits = c.mode == 0 && std::string(c.out).empty() && !c.stop;
+        const bool waits = std::string(c.out).empty() && !c.stop;
         EXPECT_EQ(input_line_buffered(), waits);
-        if (waits && std::strncmp(c.second, "position", 8) == 0) {
+        if (waits && std::strncmp(c.line, "position", 8) == 0) {
             // New bytes, even a partial line, let the waiting line in.
             pending = "is";
             EXPECT_EQ(test::capture(check_input), "Unexpected command: position startpos\n");
