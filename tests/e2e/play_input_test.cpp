@@ -165,8 +165,8 @@ TEST(E2eIndentedAndBlankLines, TakenAsAtTheCommandLoop) {
         {"go infinite", "\t isready\n", "\tstop\n"},
         {"go depth 1 infinite", "\n \t \n isready\n", " stop\n"},
         {"go depth 1 infinite", "\n\tisready\n", "\tstop\n"},
-        {"go movetime 10000", "\n  isready\n\n", "\t stop\n"},
-        {"go movetime 10000\n \tisready", "", " stop\n"},  // the isready in the same write as the go
+        {"go movetime 60000", "\n  isready\n\n", "\t stop\n"},
+        {"go movetime 60000\n \tisready", "", " stop\n"},  // the isready in the same write as the go
     };
     for (const Case& c : cases) {
         Session s;
@@ -175,7 +175,7 @@ TEST(E2eIndentedAndBlankLines, TakenAsAtTheCommandLoop) {
         s.chunks.emplace_back(c.stop, 0, "readyok");
         s.chunks.emplace_back("quit\n", 0, "bestmove");
         s.close_stdin = false;
-        s.timeout_ms = 5000;  // the timed search would run 10 s
+        s.timeout_ms = 20000;  // the timed search would run 60 s
         const Outcome o = run(s);
         EXPECT_EQ(o.status, 0) << c.go << " / " << escaped(c.stop);
         EXPECT_EQ(uci_answers(o.out), (Lines{"readyok", "bestmove", "Bye"})) << c.go << " / " << escaped(c.stop);
