@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/shell.h"
 
-int main() {
+int main(int argc, char** argv) {
+    vossik::command_line(argc, argv);
     vossik::startup();
     for (;;) {
         vossik::read_line();

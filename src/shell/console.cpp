@@ -205,4 +205,31 @@ void cmd_perft() {
     perft_command(input_line);
 }
 
+void print_command_list() {
+    std::printf(
+        "Console commands (command words in any case; moves as e2e4, e1g1, e7e8q):\n"
+        "  board               show the board and the position state\n"
+        "  setboard FEN        set up a position\n"
+        "  move M, or just M   play a move\n"
+        "  undo                take back the last move entered\n"
+        "  moves               list the pseudo-legal moves (+ marks a check)\n"
+        "  captures            list the captures with their expected gain in pawns\n"
+        "  evasions            list the check evasions\n"
+        "  attacks             show both sides' attack maps\n"
+        "  hung                the material the opponent threatens, in centipawns\n"
+        "  perft N             count the legal move sequences of lengths 1 to N\n"
+        "  think N, hint       search for N seconds (hint: 5) and print the reports\n"
+        "  bench               search the ten benchmark positions\n"
+        "  eval, test, lists   evaluate silently, do nothing, show the piece lists\n"
+        "  help                this list\n"
+        "  quit                end the program\n"
+        "UCI commands, which work here too:\n"
+        "  uci, isready, ucinewgame, debug, setoption name Hash value MB,\n"
+        "  position startpos|fen FEN [moves M ...],\n"
+        "  go [wtime T] [btime T] [movestogo N] [movetime T] [depth N] [ponder|infinite],\n"
+        "  stop, ponderhit, quit\n");
+}
+
+void cmd_help() { print_command_list(); }
+
 }  // namespace vossik

@@ -86,6 +86,7 @@ constexpr Command commands[] = {
     {"setboard", cmd_setboard},
     {"undo", cmd_undo},
     {"test", cmd_nothing},
+    {"help", cmd_help},
 };
 // clang-format on
 

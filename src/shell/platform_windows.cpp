@@ -154,6 +154,8 @@ long input_read_wait(char* buf, size_t capacity) {
 void output_init() {
     std::setbuf(stdout, nullptr);
     _setmode(_fileno(stdout), _O_BINARY);
+    // The command line's refusal on standard error ends in LF too.
+    _setmode(_fileno(stderr), _O_BINARY);
 }
 
 void* table_memory_alloc(size_t bytes) {

@@ -10,7 +10,8 @@
 namespace vossik {
 
 inline constexpr const char* ENGINE_NAME = "Vossik";
-inline constexpr const char* ENGINE_VERSION = "0.5.1";
+// The version comes from the build (the project version in CMakeLists.txt).
+inline constexpr const char* ENGINE_VERSION = VOSSIK_VERSION;
 
 // ---- Platform layer -----------------------------------------------------------------
 // The engine reaches the system only through these (platform_posix.cpp, platform_windows.cpp,
@@ -24,7 +25,8 @@ long input_read_ready(char* buf, size_t capacity);
 // Waits until standard input has bytes, then moves them into buf:
 // the count (> 0), or -1 at end of input (or a read error).
 long input_read_wait(char* buf, size_t capacity);
-// Standard output unbuffered, and in binary mode where the system has one (no CR added).
+// Standard output unbuffered, and it and standard error in binary mode where the
+// system has one (no CR added).
 void output_init();
 // Memory for the transposition table: `bytes` zero-filled bytes, or nullptr when it cannot
 // be had. The layer may align it and add hints (huge pages on Linux).
@@ -76,6 +78,10 @@ extern int uci_mode;
 inline constexpr int STARTUP_MAX_DEPTH = 50;
 extern int max_depth;
 
+// The command line: returns when there are no arguments; otherwise answers
+// --help or --version (status 0) or refuses the arguments (status 2) and ends
+// the process.
+void command_line(int argc, char** argv);
 // Start-up up to, not including, the command loop.
 void startup();
 // The shell as at start-up: console mode, no search limits or clock times,
@@ -166,6 +172,9 @@ void cmd_move();
 void cmd_setboard();
 void cmd_undo();
 void cmd_perft();
+void cmd_help();
+// The console and UCI commands, one screen (help, and --help on the command line).
+void print_command_list();
 
 inline constexpr int BENCH_COUNT = 10;
 extern const char* const bench_positions[BENCH_COUNT];

@@ -11,10 +11,10 @@
 namespace vossik::e2e {
 namespace {
 
-const char* const UCI_LINES =
-    "id name Vossik 0.5.1\nid author Kestrune\n"
-    "option name Hash type spin default 8 min 4 max 128\n"
-    "option name Ponder type check default true\nuciok\n";
+const char* const UCI_LINES = "id name Vossik " VOSSIK_VERSION
+                              "\nid author Kestrune\n"
+                              "option name Hash type spin default 8 min 4 max 128\n"
+                              "option name Ponder type check default true\nuciok\n";
 const char* const ILLEGAL_POSITION = "illegal position\n";
 const char* const SHUFFLE[4] = {"g1f3", "g8f6", "f3g1", "f6g8"};
 

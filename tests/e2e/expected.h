@@ -10,12 +10,11 @@
 namespace vossik::e2e {
 
 // The engine's answer to `uci`.
-inline constexpr const char* UCI_REPLY =
-    "id name Vossik 0.5.1\n"
-    "id author Kestrune\n"
-    "option name Hash type spin default 8 min 4 max 128\n"
-    "option name Ponder type check default true\n"
-    "uciok\n";
+inline constexpr const char* UCI_REPLY = "id name Vossik " VOSSIK_VERSION
+                                         "\nid author Kestrune\n"
+                                         "option name Hash type spin default 8 min 4 max 128\n"
+                                         "option name Ponder type check default true\n"
+                                         "uciok\n";
 
 inline constexpr const char* START_PLACEMENT = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
 

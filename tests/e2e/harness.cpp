@@ -155,7 +155,7 @@ std::string engine_path() {
     return e && *e ? e : ENGINE_PATH;
 }
 
-std::string banner() { return "\n\t Vossik 0.5.1 \n\n"; }
+std::string banner() { return "\n\t Vossik " VOSSIK_VERSION " \n\n"; }
 
 Outcome run(const Session& session) {
     static const bool sigpipe_ignored = [] {
@@ -192,6 +192,8 @@ Outcome run(const Session& session) {
     std::vector<char*> argv;
     if (!runner.empty()) argv.push_back(runner.data());
     argv.push_back(program.data());
+    std::vector<std::string> args = session.args;
+    for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     const std::string& started = runner.empty() ? program : runner;
     pid_t pid = -1;

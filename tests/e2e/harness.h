@@ -43,6 +43,8 @@ struct Session {
     int timeout_ms = 30000;
     // Another program to run instead of the engine (not through the runner).
     std::string program = engine_path();
+    // The program's command-line arguments.
+    std::vector<std::string> args;
 };
 
 struct Outcome {

@@ -31,7 +31,7 @@ TEST(E2eLoop, AnswersArriveBeforeInputEnds) {
     s.timeout_ms = 10000;
     Outcome o = run(s);
     EXPECT_TRUE(ended_with(o,
-                           banner() + "readyok\nid name Vossik 0.5.1\nid author Kestrune\n"
+                           banner() + "readyok\nid name Vossik " VOSSIK_VERSION "\nid author Kestrune\n"
                                       "option name Hash type spin default 8 min 4 max 128\n"
                                       "option name Ponder type check default true\nuciok\nreadyok\n",
                            1));

@@ -159,7 +159,7 @@ TEST(E2ePlayClockSession, ConsoleGoPrintsClockSearchAndBestMove) {
 TEST(E2ePlayClockSession, UciModePrintsOnlyTheMovestogoEcho) {
     Outcome o = run("uci\ngo movestogo 20 wtime 60000 depth 1\nquit\n");
     EXPECT_TRUE(masked_end(o,
-                           banner() + "id name Vossik 0.5.1\nid author Kestrune\n"
+                           banner() + "id name Vossik " VOSSIK_VERSION "\nid author Kestrune\n"
                                       "option name Hash type spin default 8 min 4 max 128\n"
                                       "option name Ponder type check default true\nuciok\n"
                                       "got 20 from line 20 wtime 60000 depth 1\n"

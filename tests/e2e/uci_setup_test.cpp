@@ -9,13 +9,6 @@
 namespace vossik::e2e {
 namespace {
 
-const std::string UCI_REPLY =
-    "id name Vossik 0.5.1\n"
-    "id author Kestrune\n"
-    "option name Hash type spin default 8 min 4 max 128\n"
-    "option name Ponder type check default true\n"
-    "uciok\n";
-
 TEST(E2eUci, Identification) {
     EXPECT_TRUE(ended_with(run("uci\nisready\nquit\n"), banner() + UCI_REPLY + "readyok\nBye\n", 0));
 }
