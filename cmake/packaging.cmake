@@ -1,25 +1,69 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Release archives, made by CPack from the install rules below:
+# Installation and release archives, made by CPack from the install rules below:
 #
-#   Linux build:   cd build && cpack      -> vossik-<version>-linux-x86_64.tar.gz, vossik_<version>_amd64.deb
+#   Linux build:   cd build && cpack      -> vossik-<version>-linux-x86_64.tar.gz, vossik_<version>-1_amd64.deb
 #   Windows build: cd build-win && cpack  -> vossik-<version>-windows-x86_64.zip
 #
-# The tarball and the zip hold one folder with the engine and README.md. The
-# Debian package puts the engine in /usr/games, where Debian's chess engines
-# live, and the README in /usr/share/doc/vossik.
+# A plain `cmake --install` puts the engine in <prefix>/bin, the manual page
+# in <prefix>/share/man/man6 and the README, CHANGELOG.md and COPYING in
+# <prefix>/share/doc/vossik.
 #
-# Each layout is its own install component, left out of a plain
-# `cmake --install`, which keeps installing <prefix>/bin/vossik.
+# The tarball and the zip hold one folder with the engine, README.md,
+# CHANGELOG.md and COPYING (COPYING.txt in the zip, for Windows' editors), and
+# the tarball the manual page too. The Debian package puts the engine in
+# /usr/games, where Debian's chess engines live, the manual page in
+# /usr/share/man/man6, and in /usr/share/doc/vossik the README, the upstream
+# changelog (changelog.gz), the package's changelog (changelog.Debian.gz) and
+# the machine-readable copyright file; its lintian overrides say why the
+# warnings left stand.
+#
+# Each archive's layout is its own install component, left out of a plain
+# `cmake --install`.
 
+set(VOSSIK_DEB_REVISION 1)
+
+install(FILES README.md CHANGELOG.md COPYING DESTINATION share/doc/vossik)
 install(TARGETS vossik RUNTIME DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
-install(FILES README.md DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
-install(TARGETS vossik RUNTIME DESTINATION games COMPONENT deb EXCLUDE_FROM_ALL)
-install(FILES README.md DESTINATION share/doc/vossik COMPONENT deb EXCLUDE_FROM_ALL)
+install(FILES README.md CHANGELOG.md DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
+
+if(WIN32)
+  install(FILES COPYING DESTINATION . RENAME COPYING.txt COMPONENT archive EXCLUDE_FROM_ALL)
+else()
+  install(FILES COPYING DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
+
+  # The manual page with the version filled in, and the compressed files of
+  # the Debian package (gzip -9n: best compression, no name or time stamp, so
+  # that the same sources give the same bytes).
+  find_program(VOSSIK_GZIP gzip REQUIRED)
+  set(pkg ${CMAKE_CURRENT_BINARY_DIR}/packaging)
+  configure_file(doc/vossik.6.in ${pkg}/vossik.6 @ONLY)
+  set(vossik_gzipped)
+  foreach(pair "${pkg}/vossik.6|vossik.6.gz" "${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md|changelog.gz"
+               "${CMAKE_CURRENT_SOURCE_DIR}/packaging/debian/changelog|changelog.Debian.gz")
+    string(REPLACE "|" ";" pair "${pair}")
+    list(GET pair 0 from)
+    list(GET pair 1 to)
+    add_custom_command(OUTPUT ${pkg}/${to} COMMAND ${VOSSIK_GZIP} -9n -c ${from} > ${pkg}/${to} DEPENDS ${from}
+                       VERBATIM)
+    list(APPEND vossik_gzipped ${pkg}/${to})
+  endforeach()
+  add_custom_target(vossik_packaging_files ALL DEPENDS ${vossik_gzipped})
+
+  install(FILES ${pkg}/vossik.6.gz DESTINATION share/man/man6)
+  install(FILES ${pkg}/vossik.6 DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
+
+  install(TARGETS vossik RUNTIME DESTINATION games COMPONENT deb EXCLUDE_FROM_ALL)
+  install(FILES ${pkg}/vossik.6.gz DESTINATION share/man/man6 COMPONENT deb EXCLUDE_FROM_ALL)
+  install(FILES README.md ${pkg}/changelog.gz ${pkg}/changelog.Debian.gz packaging/debian/copyright
+          DESTINATION share/doc/vossik COMPONENT deb EXCLUDE_FROM_ALL)
+  install(FILES packaging/debian/lintian-overrides DESTINATION share/lintian/overrides RENAME vossik
+          COMPONENT deb EXCLUDE_FROM_ALL)
+endif()
 
 set(CPACK_PACKAGE_NAME vossik)
 set(CPACK_PACKAGE_VENDOR Kestrune)
-set(CPACK_PACKAGE_CONTACT Kestrune)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "UCI chess engine")
+set(CPACK_PACKAGE_CONTACT "Vossik developers <vossik@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "chess engine for UCI front ends and the terminal")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
@@ -33,11 +77,17 @@ else()
   set(CPACK_GENERATOR "TGZ;DEB")
   set(CPACK_PACKAGE_FILE_NAME vossik-${PROJECT_VERSION}-linux-x86_64)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_RELEASE ${VOSSIK_DEB_REVISION})
   set(CPACK_DEBIAN_PACKAGE_SECTION games)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "It plays through any front end that speaks UCI, and has console commands for use at a terminal.")
+  # Lines of at most 80 characters; CPack indents them by one blank.
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [[
+Vossik plays chess through any graphical front end that speaks the UCI
+protocol (and through polyglot under xboard), with pondering and a
+configurable hash table. At a terminal it takes console commands to play
+and take back moves, show the board, the attack maps and the move lists,
+count move paths (perft) and run its benchmark.]])
 endif()
 
 # Which component each generator packs, and where the Debian package installs.

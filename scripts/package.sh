@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Release archives, made by CPack into dist/:
-#   vossik-<version>-linux-x86_64.tar.gz   the engine and README.md in one folder
-#   vossik_<version>_amd64.deb             /usr/games/vossik, /usr/share/doc/vossik/README.md
-#   vossik-<version>-windows-x86_64.zip    vossik.exe and README.md in one folder
+#   vossik-<version>-linux-x86_64.tar.gz   the engine, vossik.6, README.md, CHANGELOG.md and COPYING in one folder
+#   vossik_<version>-1_amd64.deb           /usr/games/vossik, vossik(6), README, changelogs, copyright
+#   vossik-<version>-windows-x86_64.zip    vossik.exe, README.md, CHANGELOG.md and COPYING.txt in one folder
 # from a release build without tests (build-pkg/) and the cross build
-# (build-win/). Then it unpacks the tarball and the zip and checks that each
-# engine answers uci with uciok, vossik.exe under wine (skipped when wine64
-# is not installed). Needs g++-mingw-w64-x86-64, and dpkg-dev for the
-# package's dependency list.
+# (build-win/). Then it checks what each holds, runs lintian on the Debian
+# package (any error or warning that its overrides do not cover fails), and
+# unpacks the tarball and the zip and checks that each engine answers uci
+# with uciok, vossik.exe under wine (skipped when wine64 is not installed).
+# Needs g++-mingw-w64-x86-64, dpkg-dev for the package's dependency list, and
+# lintian (skipped with a message when it is missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -27,11 +29,41 @@ rm -rf dist/_CPack_Packages
 
 version=$(sed -n 's/^project(vossik VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 tarball=dist/vossik-$version-linux-x86_64.tar.gz
-deb=dist/vossik_${version}_amd64.deb
+deb=dist/vossik_${version}-1_amd64.deb
 zip=dist/vossik-$version-windows-x86_64.zip
 for f in "$tarball" "$deb" "$zip"; do
   [ -f "$f" ] || { echo "$f was not made" >&2; exit 1; }
 done
+
+# What each archive holds.
+holds() {
+  local archive=$1 listing
+  shift
+  case "$archive" in
+    *.deb) listing=$(dpkg-deb -c "$archive" | awk '{ print $NF }' | sed 's,^\./,/,') ;;
+    *.zip) listing=$(cmake -E tar tf "$archive") ;;
+    *) listing=$(tar tzf "$archive") ;;
+  esac
+  for f in "$@"; do
+    grep -qxF "$f" <<<"$listing" || { echo "$archive lacks $f" >&2; exit 1; }
+  done
+}
+t=vossik-$version-linux-x86_64
+holds "$tarball" "$t/vossik" "$t/vossik.6" "$t/README.md" "$t/CHANGELOG.md" "$t/COPYING"
+w=vossik-$version-windows-x86_64
+holds "$zip" "$w/vossik.exe" "$w/README.md" "$w/CHANGELOG.md" "$w/COPYING.txt"
+d=/usr/share/doc/vossik
+holds "$deb" /usr/games/vossik /usr/share/man/man6/vossik.6.gz "$d/README.md" "$d/changelog.gz" \
+  "$d/changelog.Debian.gz" "$d/copyright" /usr/share/lintian/overrides/vossik
+echo "archives: each holds the engine, the licence and the documents"
+
+if command -v lintian >/dev/null; then
+  # Root gets a note that lintian prefers an ordinary user; it checks the same.
+  lintian --fail-on error,warning --display-info "$deb" 2> >(grep -v 'running with root privileges' >&2)
+  echo "deb: lintian reports no error and no warning without an override"
+else
+  echo "deb: not checked with lintian (not installed)"
+fi
 
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
@@ -42,6 +74,8 @@ answers_uci() {
   case "$out" in *$'\nuciok\n'*) ;; *) echo "$* did not answer uci with uciok" >&2; exit 1 ;; esac
 }
 answers_uci "$unpacked/vossik-$version-linux-x86_64/vossik"
+[ "$("$unpacked/vossik-$version-linux-x86_64/vossik" --version | head -n 1)" = "Vossik $version" ] ||
+  { echo "the tarball's engine does not print Vossik $version for --version" >&2; exit 1; }
 echo "tarball: the engine answers uci"
 if command -v wine64 >/dev/null || [ -x /usr/lib/wine/wine64 ]; then
   (

@@ -29,5 +29,8 @@ cmake --install build --prefix "$prefix"
 installed=$(printf 'quit\n' | "$prefix/bin/vossik")
 [ "${started##*$'\n'}" = Bye ] || { echo "scripts/run.sh did not answer quit with Bye" >&2; exit 1; }
 [ "$installed" = "$started" ] || { echo "the installed engine answers differently" >&2; exit 1; }
+for f in share/man/man6/vossik.6.gz share/doc/vossik/README.md share/doc/vossik/CHANGELOG.md share/doc/vossik/COPYING; do
+  [ -f "$prefix/$f" ] || { echo "cmake --install did not install $f" >&2; exit 1; }
+done
 
 echo "== all tests passed"
