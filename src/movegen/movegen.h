@@ -75,7 +75,23 @@ bool position_playable();
 
 extern char move_text[6];
 const char* move_to_text(Move move);
+// The generated move the text names, or 0; it may leave the mover's king attacked.
 Move parse_move(const char* text);
+
+// ---- Legality outside the search -------------------------------------------------------
+
+// How many of the first `count` moves of `line` are legal one after the
+// other: each a generated move of the position the moves before it reach that
+// leaves the mover's king safe (0 in a position that is not playable). It
+// generates and makes the moves above search_ply, so this ply's move list
+// stays, and leaves the position as found, the order of the piece lists too.
+int legal_line_length(const Move* line, int count);
+inline bool is_legal_move(Move move) { return legal_line_length(&move, 1) == 1; }
+// The move the text names when it is legal here, or 0.
+inline Move parse_legal_move(const char* text) {
+    const Move move = parse_move(text);
+    return move && is_legal_move(move) ? move : 0;
+}
 
 // ---- Perft ------------------------------------------------------------------------------
 

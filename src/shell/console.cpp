@@ -178,7 +178,7 @@ void cmd_captures() {
 
 void cmd_move() {
     ply_stack[search_ply].list_begin = 0;
-    const Move m = room_for_move() ? parse_move(input_line) : 0;
+    const Move m = room_for_move() ? parse_legal_move(input_line) : 0;
     if (!m) {
         std::printf("illegal move: %s\n", input_line);
         return;

@@ -132,7 +132,7 @@ void handle_command() {
             return;
         }
     // Not a command: perhaps a move.
-    const Move m = room_for_move() ? parse_move(input_line) : 0;
+    const Move m = room_for_move() ? parse_legal_move(input_line) : 0;
     if (m) {
         make_move(m);
         ++undo_count;

@@ -58,7 +58,7 @@ void cmd_position() {
     if (!starts_nocase(p, "moves")) return;
     p = skip_space(p + 5);
     while (*p) {
-        const Move m = ply + 1 < HISTORY_SIZE - HISTORY_RESERVE ? parse_move(p) : 0;
+        const Move m = ply + 1 < HISTORY_SIZE - HISTORY_RESERVE ? parse_legal_move(p) : 0;
         if (!m) {
             std::printf("Error, Invalid move: %s \n", p);
             return;

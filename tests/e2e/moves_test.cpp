@@ -75,6 +75,10 @@ TEST_P(E2eMoveCommand, ThenBoard) {
 }
 
 #define PROMOTE "setboard 8/4P3/8/8/8/8/k7/4K3 w - - 0 1\n"
+#define INTO_CHECK "setboard 4k3/8/8/8/8/8/8/4K2r w - - 0 1\n"
+#define INTO_CHECK_BOARD "4k3/8/8/8/8/8/8/4K2r"
+#define PINNED "setboard 4r1k1/8/8/8/8/2n3n1/1B2N3/4K3 w - - 0 1\n"
+#define PINNED_BOARD "4r1k1/8/8/8/8/2n3n1/1B2N3/4K3"
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, E2eMoveCommand,
@@ -92,6 +96,18 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"PromotionToKnight", PROMOTE "move e7e8n\n", "", ExpectedBoard("4N3/8/8/8/8/8/k7/4K3").side(1).ply(1)},
         MoveCase{"UndoPromotion", PROMOTE "move e7e8q\nundo\n", "unmaking move: 0x486474\n",
                  ExpectedBoard("8/4P3/8/8/8/8/k7/4K3")},
+        // A move that leaves the mover's king attacked is refused like a text
+        // that is no move, and the position stays.
+        MoveCase{"KingIntoCheck", INTO_CHECK "move e1d1\n", "illegal move: e1d1\n", ExpectedBoard(INTO_CHECK_BOARD)},
+        MoveCase{"BareKingIntoCheck", INTO_CHECK "e1d1\n", "illegal command: e1d1\n", ExpectedBoard(INTO_CHECK_BOARD)},
+        MoveCase{"KingOutOfCheck", INTO_CHECK "e1e2\n", "",
+                 ExpectedBoard("4k3/8/8/8/8/8/4K3/7r").side(1).ply(1).fifty(1)},
+        MoveCase{"PinnedKnight", PINNED "move e2c3\ne2g3\n", "illegal move: e2c3\nillegal command: e2g3\n",
+                 ExpectedBoard(PINNED_BOARD)},
+        MoveCase{"CaptureOutOfThePin", PINNED "b2c3\n", "",
+                 ExpectedBoard("4r1k1/8/8/8/8/2B3n1/4N3/4K3").side(1).ply(1)},
+        MoveCase{"EnPassantUncoversTheKing", "setboard 8/8/8/KPp4r/8/8/8/4k3 w - c6 0 1\nmove b5c6\n",
+                 "illegal move: b5c6\n", ExpectedBoard("8/8/8/KPp4r/8/8/8/4k3").ep("c6")},
         MoveCase{"BareMoveOnKinglessBoard", "setboard 8/4P3/8/8/8/8/8/4K3 w - - 0 1\ne7e8q\n",
                  "illegal command: e7e8q\n", ExpectedBoard("8/4P3/8/8/8/8/8/4K3")},
         MoveCase{"EnPassantCapture", "position startpos moves e2e4 a7a6 e4e5 d7d5\nmove e5d6\n", "",
@@ -105,6 +121,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 #undef PROMOTE
+#undef INTO_CHECK
+#undef INTO_CHECK_BOARD
+#undef PINNED
+#undef PINNED_BOARD
 
 // Knight moves that return to the start position every four plies.
 const char* const SHUFFLE[4] = {"g1f3", "g8f6", "f3g1", "f6g8"};

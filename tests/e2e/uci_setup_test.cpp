@@ -134,10 +134,14 @@ INSTANTIATE_TEST_SUITE_P(
         PositionCase{"MovesContinueFromCurrentPosition", "position startpos moves e2e4\nposition moves e7e5\n", "",
                      ExpectedBoard(AFTER_E4_E5).castle(15).ep("e6").ply(2)},
         PositionCase{"NoArgument", "e2e4\nposition\n", "", ExpectedBoard(AFTER_E4).castle(15).ep("e3").side(1).ply(1)},
-        PositionCase{"PinnedPieceMayMove", "position fen 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1 moves e2d3\n", "",
-                     ExpectedBoard("4k3/4r3/8/8/8/3B4/8/4K3").side(1).ply(1).fifty(1)},
-        PositionCase{"KingCannotBeCaptured", "position fen 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1 moves e2d3 e7e1\n",
-                     "Error, Invalid move: e7e1 \n", ExpectedBoard("4k3/4r3/8/8/8/3B4/8/4K3").side(1).ply(1).fifty(1)},
+        // A move that leaves the mover's king attacked ends the list like a
+        // text that is no move; the moves before it stay played.
+        PositionCase{"PinnedPieceMayNotMove", "position fen 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1 moves e2d3 e8d8\n",
+                     "Error, Invalid move: e2d3 e8d8 \n", ExpectedBoard("4k3/4r3/8/8/8/8/4B3/4K3")},
+        PositionCase{"KingIntoCheck", "position fen 4k3/8/8/8/8/8/8/4K2r w - - 0 1 moves e1e2 h1h2 e2d2 d2d3\n",
+                     "Error, Invalid move: e2d2 d2d3 \n", ExpectedBoard("4k3/8/8/8/8/8/4K2r/8").ply(2).fifty(2)},
+        PositionCase{"KingCannotBeCaptured", "position fen 4k3/4r3/8/8/8/3B4/8/4K3 b - - 0 1 moves e7e1\n",
+                     "Error, Invalid move: e7e1 \n", ExpectedBoard("4k3/4r3/8/8/8/3B4/8/4K3").side(1)},
         PositionCase{"MovesAfterFenError", "position fen 4k3/8/8/8/8/8/8/4K2x w - - 0 1 moves e1e2\n", "FEN error \n",
                      ExpectedBoard("4k3/8/8/8/8/8/4K3/8")
                          .side(1)

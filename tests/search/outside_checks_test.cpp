@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The legality tests made outside the search (a move entered, the best and
+// ponder moves, the printed PV): what each accepts, and that each leaves the
+// position and the order of the piece lists as it found them.
+#include "search/search_support.h"
+
+namespace vossik::searchtest {
+namespace {
+
+// Black knights g3 and c3 (c3 second in its list); the white knight e2 is
+// pinned by the rook e8, the bishop b2 may take c3.
+constexpr const char* PINNED = "4r1k1/8/8/8/8/2n3n1/1B2N3/4K3 w - - 0 1";
+
+std::string lists() { return test::capture(cmd_lists); }
+
+class OutsideChecksTest : public SearchFixture {};
+
+TEST_F(OutsideChecksTest, EnteredMoveMustLeaveTheKingSafe) {
+    test::setup(PINNED);
+    const std::string before = lists();
+    const uint64_t key = hash_key;
+    // The fixture shows the fault: making and taking back the capture reorders the knights.
+    const Move pinned = parse_move("e2c3");
+    ASSERT_NE(pinned, 0u);
+    make_move(pinned);
+    unmake_move(pinned);
+    ASSERT_NE(lists(), before);
+
+    test::setup(PINNED);
+    EXPECT_EQ(parse_legal_move("e2c3"), 0u);
+    EXPECT_EQ(parse_legal_move("e2g3"), 0u);
+    EXPECT_EQ(lists(), before);
+    EXPECT_EQ(hash_key, key);
+    EXPECT_EQ(search_ply, 0);
+
+    // An accepted capture is made as if it had been made at once.
+    const Move taken = parse_legal_move("b2c3");
+    ASSERT_NE(taken, 0u);
+    make_move(taken);
+    const std::string accepted = lists();
+    test::setup(PINNED);
+    make_move(parse_move("b2c3"));
+    EXPECT_EQ(accepted, lists());
+
+    // Out of check by a king move, and not into it; a text that is no move.
+    test::setup("4k3/8/8/8/8/8/8/4K2r w - - 0 1");
+    EXPECT_EQ(parse_legal_move("e1d1"), 0u);
+    EXPECT_EQ(parse_legal_move("e1f1"), 0u);
+    EXPECT_NE(parse_legal_move("e1e2"), 0u);
+    EXPECT_EQ(parse_legal_move("e1e3"), 0u);
+    // En passant that uncovers the rook on the fifth rank.
+    test::setup("8/8/8/KPp4r/8/8/8/4k3 w - c6 0 1");
+    EXPECT_NE(parse_move("b5c6"), 0u);
+    EXPECT_EQ(parse_legal_move("b5c6"), 0u);
+    EXPECT_NE(parse_legal_move("b5b6"), 0u);
+}
+
+}  // namespace
+}  // namespace vossik::searchtest
