@@ -11,32 +11,19 @@ namespace vossik {
 
 namespace {
 
-bool is_legal(Move m) {
-    make_move(m);
-    const bool legal = !attacked_by(side, king_square(xside));
-    unmake_move(m);
-    return legal;
-}
-
 // First legal move in generation order, or 0.
 Move first_legal_move() {
     generate_moves();
     const int end = list_end();
     for (int i = list_start(); i < end; ++i)
-        if (is_legal(move_buffer[i].move)) return move_buffer[i].move;
+        if (is_legal_move(move_buffer[i].move)) return move_buffer[i].move;
     return 0;
 }
 
 // The second move of the root row, when it is a legal reply to the first.
 Move ponder_move(Move best) {
-    const Move reply = pv_table[0][1];
-    if (!reply) return 0;
-    make_move(best);
-    bool found = false;
-    generate_moves();
-    for (int i = list_start(); i < list_end() && !found; ++i) found = move_buffer[i].move == reply && is_legal(reply);
-    unmake_move(best);
-    return found ? reply : 0;
+    const Move line[2] = {best, pv_table[0][1]};
+    return legal_line_length(line, 2) == 2 ? line[1] : 0;
 }
 
 }  // namespace

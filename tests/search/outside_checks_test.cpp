@@ -55,5 +55,50 @@ TEST_F(OutsideChecksTest, EnteredMoveMustLeaveTheKingSafe) {
     EXPECT_NE(parse_legal_move("b5b6"), 0u);
 }
 
+constexpr const char* KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+
+// A fixed-depth UCI search that the clock does not stop, its lines dropped.
+void search_to_depth(int depth) {
+    stop_time = fake_now + 100000000;
+    last_info_time = fake_now;
+    max_depth = depth;
+    uci_mode = UCI_ON;
+    go_mode = 0;
+    test::capture(iterate);
+}
+
+// The answer e2a6 ponder e6d5 tries two captures. The search after it, from
+// the same position with the table cleared by a new Hash, searches the tree
+// it searches with no answer between: the one of the lists as the first
+// search left them.
+TEST_F(OutsideChecksTest, AnswerLeavesTheListsAsTheSearchLeftThem) {
+    const auto second_search = [](bool answer) {
+        test::capture(reset_engine);
+        test::setup(KIWIPETE);
+        search_to_depth(5);
+        EXPECT_EQ(nodes, 84355);
+        if (answer) {
+            const std::string before = lists();
+            EXPECT_EQ(test::capture(print_best_move), "bestmove e2a6 ponder e6d5\n");
+            EXPECT_EQ(lists(), before);
+        }
+        test::capture([] { resize_hash(16); });
+        search_to_depth(5);
+        return nodes;
+    };
+    EXPECT_EQ(second_search(false), 84051);
+    EXPECT_EQ(second_search(true), 84051);
+}
+
+TEST_F(OutsideChecksTest, FirstLegalMoveLeavesTheLists) {
+    // The king's first move takes the knight d1, second in its list and
+    // guarded by the rook d8; the next, e1f1, is legal.
+    test::setup("3r2k1/8/8/8/8/8/8/3nK2n w - - 0 1");
+    const std::string before = lists();
+    init_search();  // an empty root row: the answer is the first legal move
+    EXPECT_EQ(test::capture(print_best_move), "bestmove e1f1 \n");
+    EXPECT_EQ(lists(), before);
+}
+
 }  // namespace
 }  // namespace vossik::searchtest
