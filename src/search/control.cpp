@@ -51,7 +51,9 @@ int search_root(int depth, int alpha, int beta) {
     root_best = -INF_SCORE;
     root_moves = 0;
     ++nodes;
-    pv_length[p] = p;
+    // Row 0 keeps its length until a move replaces its line, so that the
+    // report of a failed window or of an interrupted iteration shows the line
+    // the row still holds (init_search empties it).
     evaluate();
     generate_moves();
     score_moves(pv_table[p][p]);

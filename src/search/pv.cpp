@@ -26,7 +26,11 @@ void print_pv(int score) {
         std::printf("%3d  %6d    %6d  %8" PRId64 "    ", iter_depth, score, ms, nodes);
         if (limit > 10) limit = 10;
     }
-    for (int i = 0; i < limit && pv_table[0][i]; ++i) std::printf("%s ", move_to_text(pv_table[0][i]));
+    // The row's own moves (the entries past its length are left from older
+    // lines), up to the first that cannot be played where the ones before it lead.
+    if (limit > pv_length[0]) limit = pv_length[0];
+    const int shown = legal_line_length(pv_table[0], limit);
+    for (int i = 0; i < shown; ++i) std::printf("%s ", move_to_text(pv_table[0][i]));
     std::putchar('\n');
 }
 

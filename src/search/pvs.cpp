@@ -159,7 +159,10 @@ int search(int depth, int alpha, int beta, int null_ok) {
     // ---- Stop, repetition, horizon ---------------------------------------------------
     if ((nodes & POLL_MASK) == 0) check_input();
     if (stop_flag) return 0;
-    if (repeats_position()) return 0;
+    if (repeats_position()) {
+        pv_length[search_ply] = search_ply;  // a parent copies no older row as this node's line
+        return 0;
+    }
     if (depth <= HORIZON_DEPTH || search_ply > MAX_SEARCH_PLY) return quiesce(depth, alpha, beta);
 
     const int p = search_ply;

@@ -169,14 +169,17 @@ extern Move pv_table[PV_SIZE][PV_SIZE];
 extern int32_t pv_length[PV_SIZE];
 
 // Copies the child's row below move m into the row of ply p. Entries of row p
-// beyond its new length are not cleared: they keep older moves, and the
-// report prints row 0 up to its first 0, not up to its length, as meant.
+// beyond its new length are not cleared: they keep older moves, which the
+// report does not print.
 inline void update_pv(int p, Move m) {
     for (int k = p + 1; k < pv_length[p + 1]; ++k) pv_table[p][k] = pv_table[p + 1][k];
     pv_length[p] = pv_length[p + 1];
     pv_table[p][p] = m;
 }
 
+// One report line: depth, score, time, nodes and row 0 up to its length (in
+// console mode at most 10 moves, never more than iter_depth), ending before
+// the first move that is not legal where the moves before it lead.
 void print_pv(int score);
 
 }  // namespace vossik

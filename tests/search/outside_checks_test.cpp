@@ -100,5 +100,41 @@ TEST_F(OutsideChecksTest, FirstLegalMoveLeavesTheLists) {
     EXPECT_EQ(lists(), before);
 }
 
+// The report walks the row while the root's move list is being searched: the
+// walk leaves that list, and the lists' order, as they were.
+TEST_F(OutsideChecksTest, ReportLeavesTheRootAndTheLists) {
+    test::setup(KIWIPETE);
+    const std::string before = lists();
+    const char* const line[] = {"e2a6", "e6d5", "c3d5", "f6d5", "e4d5"};  // five captures
+    std::memset(pv_table, 0, sizeof pv_table);
+    for (int i = 0; i < 5; ++i) {
+        pv_table[0][i] = parse_move(line[i]);
+        ASSERT_NE(pv_table[0][i], 0u) << line[i];
+        make_move(pv_table[0][i]);
+    }
+    for (int i = 5; i-- > 0;) unmake_move(pv_table[0][i]);
+    ASSERT_NE(lists(), before);  // taking the line back reorders the lists
+
+    test::setup(KIWIPETE);
+    pv_length[0] = 5;
+    iter_depth = 5;
+    uci_mode = UCI_ON;
+    generate_moves();
+    for (int i = list_start(); i < list_end(); ++i) move_buffer[i].score = 1000 + i;  // as scored and picked
+    const std::vector<MoveEntry> root(move_buffer + list_start(), move_buffer + list_end());
+    const int root_end = list_end();
+    const uint64_t key = hash_key;
+    const std::string report = test::capture([] { print_pv(0); });
+    EXPECT_NE(report.find(" pv e2a6 e6d5 c3d5 f6d5 e4d5 \n"), std::string::npos) << report;
+    EXPECT_EQ(lists(), before);
+    EXPECT_EQ(hash_key, key);
+    EXPECT_EQ(search_ply, 0);
+    ASSERT_EQ(list_end(), root_end);
+    for (size_t i = 0; i < root.size(); ++i) {
+        EXPECT_EQ(move_buffer[list_start() + int(i)].move, root[i].move) << i;
+        EXPECT_EQ(move_buffer[list_start() + int(i)].score, root[i].score) << i;
+    }
+}
+
 }  // namespace
 }  // namespace vossik::searchtest

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The PV table update and the report line in UCI and console form.
+#include <algorithm>
+
 #include "search/search_support.h"
 
 namespace vossik::searchtest {
@@ -9,7 +11,7 @@ constexpr Move word(int from, int to, uint32_t flags = 0, uint32_t promo = 0) {
     return Move(to | from << 8) | promo << 16 | flags;
 }
 constexpr Move E2E4 = word(0x14, 0x34, MOVE_PAWN), E7E5 = word(0x64, 0x44, MOVE_PAWN);
-constexpr Move G1F3 = word(0x06, 0x25), B8C6 = word(0x71, 0x52);
+constexpr Move G1F3 = word(0x06, 0x25), B8C6 = word(0x71, 0x52), F3G1 = word(0x25, 0x06), C6B8 = word(0x52, 0x71);
 constexpr Move E7E8N = word(0x64, 0x74, MOVE_PAWN, PROMO_KNIGHT);
 constexpr Move B2A1Q = word(0x11, 0x00, MOVE_PAWN | MOVE_CAPTURE, PROMO_QUEEN);
 
@@ -89,9 +91,11 @@ TEST_F(PvTest, ConsoleLines) {
 
 TEST_F(PvTest, WhichMovesArePrinted) {
     // A knight promotion is printed with n, a queen promotion with q.
+    test::setup("7k/4P3/8/8/8/7K/1p6/R7 w - - 0 1");
     set_row({E7E8N, B2A1Q});
     uci_mode = 1;
     EXPECT_EQ(report(0), "info depth 5 score cp 0 time 1234 nodes 56789 pv e7e8n b2a1q \n");
+    test::setup(START_FEN);
 
     // At most iter_depth moves; none for iter_depth 0 or an empty row.
     set_row({E2E4, E7E5, G1F3, B8C6});
@@ -107,15 +111,68 @@ TEST_F(PvTest, WhichMovesArePrinted) {
     set_row({E2E4, 0, G1F3});
     EXPECT_EQ(report(0), "info depth 5 score cp 0 time 1234 nodes 56789 pv e2e4 \n");
 
+    // The row ends at its length: the entries after it are older lines' moves.
+    set_row({E2E4, E7E5, G1F3, B8C6});
+    pv_length[0] = 2;
+    EXPECT_EQ(report(0), "info depth 5 score cp 0 time 1234 nodes 56789 pv e2e4 e7e5 \n");
+    // It ends before a move that cannot be played where it stands: g1f3
+    // twice, a move of the side not to move, a move into check.
+    set_row({G1F3, B8C6, G1F3, E7E5});
+    EXPECT_EQ(report(0), "info depth 5 score cp 0 time 1234 nodes 56789 pv g1f3 b8c6 \n");
+    set_row({E2E4, G1F3});
+    EXPECT_EQ(report(0), "info depth 5 score cp 0 time 1234 nodes 56789 pv e2e4 \n");
+    test::setup("4k3/8/8/8/8/8/4K3/7r b - - 0 1");
+    set_row({word(0x07, 0x17), word(0x14, 0x13), word(0x74, 0x73)});  // h1h2, then e2d2 stays in check
+    EXPECT_EQ(report(0), "info depth 5 score cp 0 time 1234 nodes 56789 pv h1h2 \n");
+    test::setup(START_FEN);
+
     // Twelve moves: all of them in UCI mode at depth 14, ten at the console.
-    set_row({G1F3, B8C6, G1F3, B8C6, G1F3, B8C6, G1F3, B8C6, G1F3, B8C6, E2E4, E7E5});
+    set_row({G1F3, B8C6, F3G1, C6B8, G1F3, B8C6, F3G1, C6B8, G1F3, B8C6, E2E4, E7E5});
     iter_depth = 14;
-    const std::string ten = "g1f3 b8c6 g1f3 b8c6 g1f3 b8c6 g1f3 b8c6 g1f3 b8c6 ";
+    const std::string ten = "g1f3 b8c6 f3g1 c6b8 g1f3 b8c6 f3g1 c6b8 g1f3 b8c6 ";
     EXPECT_EQ(report(0), "info depth 14 score cp 0 time 1234 nodes 56789 pv " + ten + "e2e4 e7e5 \n");
     uci_mode = 0;
     EXPECT_EQ(report(0), " 14       0      1234     56789    " + ten + "\n");
     iter_depth = 9;
-    EXPECT_EQ(report(0), "  9       0      1234     56789    g1f3 b8c6 g1f3 b8c6 g1f3 b8c6 g1f3 b8c6 g1f3 \n");
+    EXPECT_EQ(report(0), "  9       0      1234     56789    g1f3 b8c6 f3g1 c6b8 g1f3 b8c6 f3g1 c6b8 g1f3 \n");
+}
+
+// Two searches whose reports printed moves past the row's end: the depth-9
+// line from the start took the tail of the earlier line b1c3 d7d5 e2e4 d5d4
+// c3b5 g8f6 f1d3 a7a6 b5a3, and the endgame's first depth-5 line, whose row
+// holds d2c3 alone, went on with d3d2 c1c2 (no piece stands on c1). Every
+// line each prints can be played from the root.
+TEST_F(PvTest, SearchReportsEndWithTheirRow) {
+    struct Case {
+        const char* fen;
+        int depth;
+        const char* line;
+    };
+    const Case cases[] = {
+        {START_FEN, 9, "info depth 9 score cp 35 time 0 nodes 411265 pv e2e4 b8c6 g1f3 e7e5 b1c3 "},
+        {"8/8/8/3K1P2/2p4p/k2p3P/3Br3/1R6 w - - 0 67", 9, "info depth 5 score cp 321 time 0 nodes 4684 pv d2c3 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        test::setup(c.fen);
+        stop_time = fake_now + 100000000;
+        last_info_time = fake_now;  // no node report
+        max_depth = c.depth;
+        uci_mode = UCI_ON;
+        go_mode = 0;
+        const auto lines = lines_of(test::capture(iterate));
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << lines.front();
+        for (const std::string& line : lines) {
+            std::istringstream words(line.substr(line.find(" pv ") + 4));
+            test::setup(c.fen);
+            for (std::string move; words >> move;) {
+                const Move m = parse_legal_move(move.c_str());
+                ASSERT_NE(m, 0u) << line;
+                make_move(m);
+            }
+        }
+    }
 }
 
 // The console statistics: counters printed as signed 32-bit numbers, and a
