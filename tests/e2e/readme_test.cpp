@@ -314,7 +314,7 @@ const Claim claims[] = {
          EXPECT_TRUE(best[1][10] == '7' || best[1][10] == '8') << best[1];  // a black move, as after 1. e4
      }},
     {"A line is at most 16383 characters, which holds a `position fen ... moves ...` line with the longest "
-     "game the engine keeps (1983 moves); the rest of a longer line is dropped.",
+     "game the engine keeps (1983 plies); the rest of a longer line is dropped.",
      [] {
          static const char* const cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
          std::string moves;
@@ -328,6 +328,35 @@ const Claim claims[] = {
          EXPECT_EQ(lines_with(o.out, "total ply: "), Lines{"total ply: 1983"});
          const Outcome cut = run("foo " + std::string(20000, 'b') + "\n");
          EXPECT_EQ(lines_with(cut.out, "illegal command: "), Lines{"illegal command: " + std::string(16383 - 4, 'b')});
+     }},
+    {"It ignores `winc`, `binc`, `nodes`, `mate` and `searchmoves` (it always searches every move).",
+     [] {
+         // The same search with and without a searchmoves that leaves out its best move.
+         const std::string go = "uci\nposition startpos\ngo depth 4 movetime 30000";
+         const Outcome all = run(open_session({Chunk(go + "\n"), Chunk("quit\n", 0, "bestmove")}));
+         const Outcome only = run(open_session({Chunk(go + " searchmoves h2h3\n"), Chunk("quit\n", 0, "bestmove")}));
+         const Lines best = lines_with(all.out, "bestmove ");
+         ASSERT_EQ(best.size(), 1u) << all.out;
+         EXPECT_NE(best[0].rfind("bestmove h2h3", 0), 0u);
+         EXPECT_EQ(lines_with(only.out, "bestmove "), best);
+     }},
+    {"A `go ponder` gets the budget of a plain `go` with the same clock plus 1/100 of the time left after it: at "
+     "`wtime 20000` early in a game 0.695 s against 0.500 s, about 1.4 times",
+     [] {
+         const Outcome o = run("go wtime 20000 depth 1\ngo ponder wtime 20000 depth 1\nponderhit\n");
+         EXPECT_EQ(lines_with(o.out, "Using "),
+                   (Lines{"Using 0.500  secs out of 19.500 time left", "Using 0.695  secs out of 19.305 time left"}));
+         EXPECT_EQ(lines_with(o.out, "bestmove ").size(), 2u);
+     }},
+    {"`printf 'uci\\nposition startpos\\ngo movetime 1000\\nquit\\n' | vossik` prints `Quitting during think, bye` "
+     "and no `bestmove`, and without the `quit` it exits with status 1, again with no `bestmove`.",
+     [] {
+         const Outcome quit = run("uci\nposition startpos\ngo movetime 1000\nquit\n");
+         EXPECT_EQ(uci_answers(quit.out), Lines{"Quitting during think, bye"});
+         EXPECT_EQ(quit.status, 0);
+         const Outcome end = run("uci\nposition startpos\ngo movetime 1000\n");
+         EXPECT_EQ(uci_answers(end.out), Lines{});
+         EXPECT_EQ(end.status, 1);
      }},
     {"`undo` | takes back the last move entered, back to the last search, `perft` or set-up",
      [] {
@@ -352,6 +381,32 @@ const Claim claims[] = {
          EXPECT_EQ(lines_with(o.out, "  nps: "), Lines{"  nps: " + std::to_string(sum / 10) + " "});
      }},
 };
+
+// The README's scripted search, run as written with bash: `vossik` is the
+// build's engine, found on the PATH.
+TEST(E2eReadme, ScriptedSearchGetsItsBestMove) {
+    const std::vector<std::string> script = block_after("<!-- scripted search");
+    ASSERT_FALSE(script.empty()) << "no scripted search block in " << readme_path();
+    char dir_template[] = "/tmp/vossik-readme-XXXXXX";
+    ASSERT_NE(mkdtemp(dir_template), nullptr);
+    const fs::path dir = dir_template;
+    const fs::path wrapper = dir / "scripted-search";
+    {
+        std::ofstream out(wrapper);
+        out << "#!/bin/bash\n"
+            << "PATH='" << fs::path(ENGINE_PATH).parent_path().string() << "':\"$PATH\"\n";
+        for (const std::string& line : script) out << line << "\n";
+    }
+    fs::permissions(wrapper, fs::perms::owner_all);
+    Session s;
+    s.program = wrapper.string();
+    s.chunks.emplace_back("");
+    const Outcome o = run(s);
+    fs::remove_all(dir);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(std::regex_match(o.out, std::regex("bestmove [a-h][1-8][a-h][1-8]( ponder [a-h][1-8][a-h][1-8])?\n")))
+        << escaped(o.out);
+}
 
 TEST(E2eReadme, TimingAndInputClaimsHold) {
     const std::string prose = readme_prose();
