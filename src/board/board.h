@@ -191,6 +191,36 @@ inline constexpr int HISTORY_SIZE = 2048;
 // that a search from the last position still has room for its whole line.
 inline constexpr int HISTORY_RESERVE = 64;
 
+// A piece and the square it stands on.
+struct PieceOnSquare {
+    uint8_t code;
+    uint8_t square;
+};
+
+// What a move changed on the board, written by make_move into the record of
+// the ply it is made at, so that the next ply's attack maps can be made from
+// this ply's without the board before the move. A move takes at most two
+// pieces off their squares (the mover and a captured piece or a castling
+// rook) and puts at most two on squares (the mover or the piece a pawn
+// promotes to, and the castling rook). It empties at most two squares (the
+// mover's and the rook's, or the mover's and that of a pawn taken en
+// passant) and fills at most two (the mover's new square unless it captured
+// there, and the rook's): 16 bytes besides the key. The mover is entry 0 of `left` and of `arrived`; the counts
+// say how many entries hold something, all 0 for the null move.
+struct BoardDelta {
+    uint64_t key_after;  // the key of the position the move led to
+    PieceOnSquare left[2];
+    uint8_t unused[2];  // padding kept: without it the search measured 1% more instructions
+    PieceOnSquare arrived[2];
+    uint8_t vacated[2];
+    uint8_t filled[2];
+    // In this order, so that make_move's changes of two neighbours are one store.
+    uint8_t vacated_count;
+    uint8_t left_count;
+    uint8_t filled_count;
+    uint8_t arrived_count;
+};
+
 struct PlyRecord {
     int32_t material;
     int32_t extension;
@@ -205,10 +235,14 @@ struct PlyRecord {
     int32_t saved_enpassant;
     int32_t saved_castle;
     int32_t saved_fifty;
-    int32_t captured;
     uint64_t saved_hash_key;
     uint64_t saved_pawn_set[2];
+    BoardDelta delta;  // of the move made at this ply
 };
+
+// The piece the move made at a ply captured, for a move that captures: the
+// second piece that left its square.
+inline int captured_piece(const PlyRecord& r) { return r.delta.left[1].code; }
 
 struct HistoryEntry {
     Move move;
@@ -245,7 +279,7 @@ int set_board(const char* fen);
 
 // Plays a pseudo-legal move of the side to move on the board, the piece
 // lists, the pawn sets and the key. Saves the undo state (en passant,
-// castling, fifty, key, pawn sets, captured piece) in ply_stack[search_ply],
+// castling, fifty, key, pawn sets) and the board delta, which names the captured piece, in ply_stack[search_ply],
 // gives the next record its material, raises search_ply and ply, writes
 // the move and new key into the history, and swaps side and xside. It does
 // not test legality: the caller tests the mover's king. Returns 0.
@@ -256,7 +290,7 @@ int unmake_move(Move move);
 
 // The null move: passes the turn without touching the board or the piece
 // lists. Saves en passant, castling, fifty and key in this ply's record
-// (captured 0), enters the next ply with the side key flipped, en passant
+// (an empty delta), enters the next ply with the side key flipped, en passant
 // cleared, fifty + 1 and a history entry of move 0; the next record starts
 // its list where this ply's starts and takes this ply's material.
 void make_null_move();

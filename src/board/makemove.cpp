@@ -49,7 +49,7 @@ int make_move(Move move) {
     const int32_t material_before = board_material();
     const uint64_t scratch_key_before = compute_key();
     // The maps made for this position, which the next ply's maps start from.
-    assert(maps_consistent());
+    assert(maps_consistent(search_ply));
 #endif
 
     r.saved_enpassant = enpassant;
@@ -58,30 +58,46 @@ int make_move(Move move) {
     r.saved_hash_key = hash_key;
     r.saved_pawn_set[WHITE] = pawn_set[WHITE];
     r.saved_pawn_set[BLACK] = pawn_set[BLACK];
-    r.captured = board[to];
     n.material = r.material;
+    // The delta: the mover leaves `from` and arrives on `to`, which fills
+    // unless it held a captured piece; the branches below add the rest and
+    // give a promotion its piece.
+    const int piece = board[from];
+    BoardDelta& d = r.delta;
+    d.left[0] = PieceOnSquare{uint8_t(piece), uint8_t(from)};
+    d.arrived[0] = PieceOnSquare{uint8_t(piece), uint8_t(to)};
+    d.vacated[0] = uint8_t(from);
+    d.filled[0] = uint8_t(to);
+    d.vacated_count = d.left_count = d.filled_count = d.arrived_count = 1;
 
     enpassant = NO_SQUARE;
     ++search_ply;
     fifty = (move & (MOVE_CAPTURE | MOVE_PAWN)) ? 0 : fifty + 1;
 
-    const int piece = board[from];
     uint64_t key = hash_key ^ side_key ^ piece_keys[piece][from];
 
     if (move & MOVE_CAPTURE) {
+        int captured = board[to];
         if (move & MOVE_EP) {
             const int c = side == WHITE ? to - 16 : to + 16;
             link_remove(c);
-            r.captured = side == WHITE ? BLACK_PAWN : WHITE_PAWN;
+            captured = side == WHITE ? BLACK_PAWN : WHITE_PAWN;
             board[c] = EMPTY;
-            key ^= piece_keys[r.captured][c];
+            key ^= piece_keys[captured][c];
             pawn_set[xside] ^= square_bit(c);
+            d.left[1] = PieceOnSquare{uint8_t(captured), uint8_t(c)};
+            d.vacated[1] = uint8_t(c);
+            d.vacated_count = 2;
+            d.left_count = 2;
         } else {
             link_remove(to);
-            key ^= piece_keys[r.captured][to];
-            if ((r.captured & 7) == PAWN) pawn_set[xside] ^= square_bit(to);
+            key ^= piece_keys[captured][to];
+            if ((captured & 7) == PAWN) pawn_set[xside] ^= square_bit(to);
+            d.left[1] = PieceOnSquare{uint8_t(captured), uint8_t(to)};
+            d.left_count = 2;
+            d.filled_count = 0;
         }
-        n.material -= piece_value[r.captured];
+        n.material -= piece_value[captured];
     }
 
     if (const int promo = move_promo(move)) {
@@ -91,6 +107,7 @@ int make_move(Move move) {
         link_insert(np, to);
         key ^= piece_keys[np][to];
         n.material += piece_value[np] - piece_value[WHITE_PAWN];
+        d.arrived[0].code = uint8_t(np);
     } else {
         board[to] = uint8_t(piece);
         link_relocate(from, to);
@@ -105,6 +122,11 @@ int make_move(Move move) {
         board[rook.to] = uint8_t(rook.code);
         link_relocate(rook.from, rook.to);
         key ^= piece_keys[rook.code][rook.from] ^ piece_keys[rook.code][rook.to];
+        d.left[1] = PieceOnSquare{uint8_t(rook.code), uint8_t(rook.from)};
+        d.arrived[1] = PieceOnSquare{uint8_t(rook.code), uint8_t(rook.to)};
+        d.vacated[1] = uint8_t(rook.from);
+        d.filled[1] = uint8_t(rook.to);
+        d.vacated_count = d.left_count = d.filled_count = d.arrived_count = 2;
     }
 
     if (piece == WHITE_PAWN && to == from + 32) enpassant = from + 16;
@@ -115,6 +137,7 @@ int make_move(Move move) {
         if (castle != r.saved_castle) key ^= castle_keys[r.saved_castle] ^ castle_keys[castle];
     }
     hash_key = key;
+    d.key_after = key;
 
     side ^= 1;
     xside ^= 1;
@@ -156,8 +179,9 @@ int unmake_move(Move move) {
 
     if (move & MOVE_CAPTURE) {
         if (!(move & MOVE_EP)) {
-            board[to] = uint8_t(r.captured);
-            link_insert(r.captured, to);
+            const int captured = captured_piece(r);
+            board[to] = uint8_t(captured);
+            link_insert(captured, to);
         } else if (rank_of(to) == 5) {
             link_insert(BLACK_PAWN, to - 16);
             board[to - 16] = BLACK_PAWN;
@@ -175,19 +199,19 @@ int unmake_move(Move move) {
     }
 
     assert(board_consistent());
-    assert(maps_consistent());
+    assert(maps_consistent(search_ply));
     return 0;
 }
 
 void make_null_move() {
-    assert(maps_consistent());
+    assert(maps_consistent(search_ply));
     PlyRecord& r = ply_stack[search_ply];
     PlyRecord& n = ply_stack[search_ply + 1];
     r.saved_enpassant = enpassant;
     r.saved_castle = castle;
     r.saved_fifty = fifty;
     r.saved_hash_key = hash_key;
-    r.captured = 0;
+    r.delta.vacated_count = r.delta.left_count = r.delta.filled_count = r.delta.arrived_count = 0;
 
     side ^= 1;
     xside ^= 1;
@@ -197,6 +221,7 @@ void make_null_move() {
     ++fifty;
     hash_key ^= side_key;
     game_history[ply] = HistoryEntry{0, hash_key};
+    r.delta.key_after = hash_key;
     n.list_begin = r.list_begin;  // nothing generated at the null move's ply
     n.material = r.material;
 }
@@ -211,7 +236,7 @@ void unmake_null_move() {
     castle = r.saved_castle;
     fifty = r.saved_fifty;
     hash_key = r.saved_hash_key;
-    assert(maps_consistent());
+    assert(maps_consistent(search_ply));
 }
 
 }  // namespace vossik

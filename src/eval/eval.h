@@ -85,6 +85,8 @@ inline constexpr int32_t development_penalty[6] = {0, 10, 21, 41, 65, 100};
 // By colour and absolute rank index.
 inline constexpr int32_t passed_pawn_bonus[2][8] = {{0, 5, 10, 20, 35, 55, 90, 0}, {0, 90, 55, 35, 20, 10, 5, 0}};
 
+struct AttackMaps;
+
 // ---- Exchange tables -----------------------------------------------------------
 
 // Pawn units by piece code; EMPTY (16) reads 0.
@@ -99,26 +101,29 @@ extern uint8_t exchange_table[6][256][256];
 
 int swap_off(int att, int def, int value);
 void init_exchange_table();
-int capture_gain(int from, int to);
-int hung_value(int colour);
+// Material the capture from -> to wins by exchange on `to`, in pawn units, and
+// the value the colour's hanging pieces could lose, in centipawns; both read
+// the maps of the position.
+int capture_gain(const AttackMaps& maps, int from, int to);
+int hung_value(const AttackMaps& maps, int colour);
 
 // ---- Attack maps and evaluation ---------------------------------------------------
 
-// Per ply and colour a map laid out like the board: index s at entry 64 + s.
-// Each entry counts the attackers of each kind exactly: pawns in bits 0-1,
-// knights and bishops 2-5, rooks 6-8, queens 9-12, the king bit 13. A byte
-// whose count stopped at 7 could not lose an attacker again; a word can. The
-// map byte (count of attackers in bits 0-2, stopping at 7; kind bits 8 pawn,
-// 16 knight or bishop, 32 rook, 64 queen, 128 king) is read off the word
-// through map_byte; a word is 0 exactly when its byte is.
-extern uint16_t attack_maps[PLY_STACK_SIZE][2][256];
-// The maps of the ply evaluated last.
-extern uint16_t* attack_map[2];
-
-inline uint16_t* ply_map(int p, int colour) { return attack_maps[p][colour] + 64; }
-
-// The empty squares each bishop, rook and queen reaches, by its square, per ply.
-extern uint8_t slider_mobility[PLY_STACK_SIZE][128];
+// The attack maps of one ply's position (layout and update at the head of
+// maps.cpp): by colour the attackers of each square counted by kind, the
+// empty squares each slider reaches, the occupied squares and the sliders'
+// squares.
+struct alignas(64) AttackMaps {
+    uint16_t counts[2][256];  // square s at entry 64 + s
+    uint8_t mobility[128];    // by the square of a bishop, rook or queen
+    uint64_t occupied;        // bit rank * 8 + file
+    uint64_t sliders[2];      // [0] bishops and queens, [1] rooks and queens
+    // The map of a colour, indexed by square.
+    const uint16_t* of(int colour) const { return counts[colour] + 64; }
+};
+extern AttackMaps ply_maps[PLY_STACK_SIZE];
+// The maps of ply p as made last.
+inline const AttackMaps& maps_of(int p) { return ply_maps[p]; }
 
 // One attacker of a kind in a count word, by kind (8 pawn .. 128 king as rows 0 .. 4).
 inline constexpr uint16_t count_step[5] = {1, 1 << 2, 1 << 6, 1 << 9, 1 << 13};
@@ -146,21 +151,21 @@ inline uint8_t map_byte_at(const uint16_t* map, int s) {
     return map_byte[map[s]];
 }
 
-// Brings the maps of the current ply up to date and points attack_map at
-// them: from the parent ply's maps and the move made, when those maps were
-// made for the parent's position, else from the board.
-void update_maps();
-// Builds the maps of the current ply from the board.
-void build_maps();
+// Makes the maps of ply p, the current position's: from ply p - 1's maps and
+// the delta of the move made there, when those maps were made for the
+// position the move started from, else from the board.
+const AttackMaps& make_maps(int p);
 // From now on no ply's maps count as made for a position (the next ones are built from the board).
 void forget_maps();
-// The current ply's maps and slider mobility agree with a build
-// from the board, or were not made for the current position.
-bool maps_consistent();
+// Ply p's maps agree with a build from the board, or were not made for the
+// current position.
+bool maps_consistent(int p);
+
+// The side to move's king is attacked, told by the maps of its position.
+inline bool in_check(const AttackMaps& maps) { return maps.of(xside)[king_square(side)] != 0; }
 
 extern int32_t mg_score[2];
 extern int32_t eg_score[2];
-extern int32_t piece_score;
 // Pawns by colour and file (a to h at 1 to 8), and the rank of the rearmost
 // pawn, of the position evaluated last: two rows each, kept in the pawn cache.
 extern int16_t (*pawn_file_count)[10];
@@ -169,8 +174,7 @@ extern int16_t (*rear_pawn_rank)[10];
 extern int32_t centre_pawn_attacks[2];
 
 // The static score of the position in centipawns, from the side to move's
-// view. Makes this ply's two attack maps (update_maps) and makes them the
-// attack_map pair, fills piece_count and pieces of this ply's record, and leaves
+// view. Makes this ply's attack maps (make_maps), fills piece_count and pieces of this ply's record, and leaves
 // mg_score, eg_score and the pawn tables of this position behind. The
 // position is not changed.
 int evaluate();
@@ -185,9 +189,7 @@ void reset_evaluation();
 // Starts loading the cache entry of the current position, for a cached_evaluate that follows.
 void prefetch_evaluation();
 
-// Second pawn pass: doubled, unsupported and passed pawns.
-void score_pawn_structure();
-// Its two halves. The pawn-only terms of colour c: doubled and unsupported
+// The pawn-only terms of colour c: doubled and unsupported
 // pawns added to mg and eg, and the passed pawns as a set of bits rank * 8 +
 // file. Then the scores of those passed pawns, added to mg_score and eg_score.
 void pawn_weaknesses(int c, int32_t& mg, int32_t& eg, uint64_t& passed);
@@ -195,6 +197,6 @@ void score_passed_pawns(int c, uint64_t passed);
 int passed_pawn_score(int colour, int square, int rank);
 
 // Shelter, king danger, development and trapped rooks (middlegame only).
-void score_king_safety();
+void score_king_safety(const AttackMaps& maps);
 
 }  // namespace vossik

@@ -9,7 +9,6 @@ namespace vossik {
 
 int32_t mg_score[2];
 int32_t eg_score[2];
-int32_t piece_score;
 int32_t centre_pawn_attacks[2];
 
 namespace {
@@ -19,8 +18,9 @@ constexpr int PAWN_FIELD = 3;  // the pawns of a map word
 // Scores the knights, bishops, rooks, queens and king of colour c on the
 // maps of the position, whose slider mobility is kept with them. Inlined
 // into evaluate, where each of its two calls has a constant colour.
-[[gnu::always_inline]] inline void score_pieces(int c, PlyRecord& rec, const uint8_t* mobility) {
-    const uint16_t* const map = attack_map[c];
+[[gnu::always_inline]] inline void score_pieces(int c, PlyRecord& rec, const AttackMaps& maps) {
+    const uint16_t* const map = maps.of(c);
+    const uint8_t* const mobility = maps.mobility;
     const int enemy = c ^ 1;
     const int base = c * 8;
     const int enemy_king = king_square(enemy);
@@ -59,7 +59,6 @@ constexpr int PAWN_FIELD = 3;  // the pawns of a map word
     rec.piece_count[3][c] = rooks;
     rec.piece_count[4][c] = queens;
     rec.pieces[c] = knights + bishops + rooks + queens;
-    piece_score = score;
     mg_score[c] += 10000 + king_mg_pst[c][k] + score;
     eg_score[c] += 10000 + king_eg_pst[c][k] + score + endgame;
 }
@@ -169,7 +168,7 @@ constexpr auto pawn_tables_by_files = [] {
 }();
 
 // The score of the position on this ply's maps, made already.
-int score_position() {
+int score_position(const AttackMaps& maps) {
     PlyRecord& rec = ply_stack[search_ply];
 
     // Pawn tables by where the kings stand.
@@ -191,12 +190,11 @@ int score_position() {
     score_passed_pawns(WHITE, e.passed[WHITE]);
     score_passed_pawns(BLACK, e.passed[BLACK]);
 
-    const uint8_t* const mobility = slider_mobility[search_ply];
-    score_pieces(WHITE, rec, mobility);
-    score_pieces(BLACK, rec, mobility);
+    score_pieces(WHITE, rec, maps);
+    score_pieces(BLACK, rec, maps);
 
     const int32_t material = rec.material;
-    if (material > ENDGAME_MATERIAL) score_king_safety();
+    if (material > ENDGAME_MATERIAL) score_king_safety(maps);
 
     int32_t d = eg_score[WHITE] - eg_score[BLACK];
     if (material > ENDGAME_MATERIAL)
@@ -214,10 +212,7 @@ int score_position() {
 
 }  // namespace
 
-int evaluate() {
-    update_maps();
-    return score_position();
-}
+int evaluate() { return score_position(make_maps(search_ply)); }
 
 // ---- Evaluation cache --------------------------------------------------------------
 //
@@ -245,13 +240,10 @@ inline EvalEntry& eval_entry(uint64_t key) { return eval_cache[key >> (64 - EVAL
 
 void reset_evaluation() {
     static bool reset_before = false;
-    zero_after_first_reset(reset_before, attack_maps, slider_mobility, pawn_cache, eval_cache);
+    zero_after_first_reset(reset_before, ply_maps, pawn_cache, eval_cache);
     forget_maps();
-    attack_map[WHITE] = ply_map(0, WHITE);
-    attack_map[BLACK] = ply_map(0, BLACK);
     mg_score[WHITE] = mg_score[BLACK] = 0;
     eg_score[WHITE] = eg_score[BLACK] = 0;
-    piece_score = 0;
     centre_pawn_attacks[WHITE] = centre_pawn_attacks[BLACK] = 0;
     pawn_file_count = pawn_cache[0].file_count;
     rear_pawn_rank = pawn_cache[0].rear_rank;
@@ -260,8 +252,8 @@ void reset_evaluation() {
 void prefetch_evaluation() { __builtin_prefetch(&eval_entry(hash_key)); }
 
 int cached_evaluate() {
-    update_maps();
-    if (!key_names_position) return score_position();
+    const AttackMaps& maps = make_maps(search_ply);
+    if (!key_names_position) return score_position(maps);
     EvalEntry& e = eval_entry(hash_key);
     PlyRecord& rec = ply_stack[search_ply];
     if (e.key == hash_key) {
@@ -269,7 +261,7 @@ int cached_evaluate() {
         std::memcpy(rec.pieces, e.pieces, sizeof rec.pieces);
         return e.score;
     }
-    const int score = score_position();
+    const int score = score_position(maps);
     e.key = hash_key;
     e.score = score;
     std::memcpy(e.piece_count, rec.piece_count, sizeof rec.piece_count);

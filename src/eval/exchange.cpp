@@ -84,22 +84,22 @@ void init_exchange_table() {
     std::memcpy(exchange_table[2], exchange_table[1], sizeof exchange_table[1]);
 }
 
-int capture_gain(int from, int to) {
+int capture_gain(const AttackMaps& maps, int from, int to) {
     const int p = board[from];
     const int c = p >> 3;
     const int t = p & 7;
     const int u = piece_units[board[to]];
-    const unsigned e = map_byte_at(attack_map[c ^ 1], to);
-    const unsigned o = map_byte_at(attack_map[c], to);
+    const unsigned e = map_byte_at(maps.of(c ^ 1), to);
+    const unsigned o = map_byte_at(maps.of(c), to);
     if (e == 0 || o == 0) return u;
     const unsigned own = (o - 1) & ~unsigned(kind_bit[t]) & 0xff;
     return u - exchange_table[t - 1][e][own];
 }
 
-int hung_value(int colour) {
+int hung_value(const AttackMaps& maps, int colour) {
     static constexpr int table_by_type[6] = {0, 0, 2, 2, 3, 4};
-    const uint16_t* const enemy = attack_map[colour ^ 1];
-    const uint16_t* const own = attack_map[colour];
+    const uint16_t* const enemy = maps.of(colour ^ 1);
+    const uint16_t* const own = maps.of(colour);
     int sum = 0;
     for (int type = PAWN; type <= QUEEN; ++type)
         for (int s = list_first(colour * 8 + type); s < LIST_END; s = piece_links[s].next)

@@ -49,8 +49,8 @@ inline int half_shield(int colour, int s) { return shield(colour, s) >> 1; }
 // Attacks near the king, open files beside it, and the attacker kinds two ranks ahead.
 // Inlined into score_king_safety: as a call it saved and restored six registers
 // each time (about 1.5% of the instructions of a search).
-[[gnu::always_inline]] inline int king_danger(int c, int k) {
-    const uint16_t* const enemy = attack_map[c ^ 1];
+[[gnu::always_inline]] inline int king_danger(const AttackMaps& maps, int c, int k) {
+    const uint16_t* const enemy = maps.of(c ^ 1);
     const KingZone& zone = king_zone[k];
     int danger = king_zone_base[c][k];
     // The kinds present in any of the words are those of their union: the
@@ -88,7 +88,7 @@ int undeveloped(int c) {
 
 }  // namespace
 
-void score_king_safety() {
+void score_king_safety(const AttackMaps& maps) {
     const int kw = king_square(WHITE);
     const int kb = king_square(BLACK);
 
@@ -97,8 +97,8 @@ void score_king_safety() {
     mg_score[BLACK] += shield(BLACK, kb - 16) + shield(BLACK, kb - 15) + shield(BLACK, kb - 17) +
                        half_shield(BLACK, kb - 31) + half_shield(BLACK, kb - 32) + half_shield(BLACK, kb - 33);
 
-    const int dw = king_danger(WHITE, kw);
-    const int db = king_danger(BLACK, kb);
+    const int dw = king_danger(maps, WHITE, kw);
+    const int db = king_danger(maps, BLACK, kb);
     mg_score[WHITE] -= dw * dw;
     mg_score[BLACK] -= db * db;
 

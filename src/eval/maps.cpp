@@ -1,9 +1,43 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Attack maps carried from ply to ply. A child's maps start as a copy of its
-// parent's; the move then takes away the attacks of the pieces that leave
-// their squares, lengthens or shortens the rays of the sliders that pass
-// through a square that empties or fills, and adds the attacks of the pieces
-// that arrive. The exact counts behind each byte make every step reversible.
+// Attack maps carried from ply to ply.
+//
+// Layout. Each ply has an AttackMaps: per colour a map laid out like the
+// board (square s at entry 64 + s, so that steps and rays from any square
+// may write a little past the edge, where no reader looks) whose word
+// counts the colour's attackers of each kind exactly: pawns in bits 0-1,
+// knights and bishops 2-5, rooks 6-8, queens 9-12, the king bit 13. A byte
+// whose count stopped at 7 could not lose an attacker again; a word can.
+// The map byte (attackers in bits 0-2, stopping at 7; kind bits 8 pawn, 16
+// knight or bishop, 32 rook, 64 queen, 128 king) is read off the word
+// through map_byte, and a word is 0 exactly when its byte is. With the
+// counts go the empty squares each bishop, rook and queen reaches
+// (mobility, by its square), the occupied squares and the squares of the
+// sliders of either colour (bit rank * 8 + file).
+//
+// Update. The maps of ply p start as a copy of ply p - 1's, made for the
+// position the move started from, and take in the move's BoardDelta in four
+// steps: (1) the attacks of the pieces that left are taken away, with the
+// rays the parent's occupancy gave them; (2) the vacated squares are emptied
+// one at a time and (3) the filled squares filled one at a time, each
+// lengthening or shortening the rays of the sliders that stay on the board
+// along the lines through it (a piece in transit counts as a plain blocker,
+// which no ray passes); (4) the pieces that arrived attack with the rays the
+// board now gives them. Every step adds or takes away exact counts, so none
+// loses information, and the board is only read.
+//
+// A worked example (kings left out): white Ra1 and Bc1, black Rd8; white
+// plays Bc1-f4. The delta: left {B c1}, arrived {B f4}, vacated {c1},
+// filled {f4}.
+//   (1) The bishop's attacks from c1 go: b2, a3, d2, e3, f4, g5, h6 lose one
+//       knight-or-bishop count in white's map; c1 leaves the sliders.
+//   (2) c1 empties. On rank 1 the nearest pieces are a1 and none (h1 ends
+//       the line): the rook on a1, whose ray stopped on c1, now runs on to
+//       h1, so d1 to h1 gain one rook count and its mobility grows from 1
+//       to 6. The c-file and the diagonals through c1 hold no slider.
+//   (3) f4 fills: no slider stands on a line through f4, nothing changes.
+//   (4) The bishop attacks from f4 on the board as it is now: e3, d2, c1,
+//       g5, h6, e5, d6, c7, b8, g3, h2, each one count, and its mobility 11.
+// The black rook's map is untouched: no line through c1 or f4 reaches d8.
 #include <cassert>
 #include <cstring>
 
@@ -12,9 +46,7 @@
 
 namespace vossik {
 
-uint16_t attack_maps[PLY_STACK_SIZE][2][256];
-uint16_t* attack_map[2] = {attack_maps[0][WHITE] + 64, attack_maps[0][BLACK] + 64};
-uint8_t slider_mobility[PLY_STACK_SIZE][128];
+AttackMaps ply_maps[PLY_STACK_SIZE];
 
 namespace {
 
@@ -22,24 +54,6 @@ namespace {
 // names its position counts.
 uint64_t maps_key[PLY_STACK_SIZE];
 bool maps_made[PLY_STACK_SIZE];
-// The occupied squares of each ply's position, bit rank * 8 + file, kept with its maps.
-uint64_t occupancy[PLY_STACK_SIZE];
-// The squares of each ply's sliders of both colours, bit rank * 8 + file: [0]
-// bishops and queens (diagonals), [1] rooks and queens (ranks and files).
-uint64_t slider_squares[PLY_STACK_SIZE][2];
-
-// A set of maps being written: both colours', the mobility row, the occupied
-// squares and the sliders' squares.
-struct Maps {
-    uint16_t* counts[2];
-    uint8_t* mobility;
-    uint64_t* occupied;
-    uint64_t* sliders;
-};
-
-Maps ply_maps(int p) {
-    return {{ply_map(p, WHITE), ply_map(p, BLACK)}, slider_mobility[p], &occupancy[p], slider_squares[p]};
-}
 
 // By line (steps 15, 17, 1, 16), by side (the step up, then down) and square
 // (bit index): the squares beyond the square to the edge, and one bit that
@@ -71,7 +85,21 @@ constexpr LineRays line_rays = [] {
     return t;
 }();
 
+inline int bit_index(int s) { return (s + (s & 7)) >> 1; }
 inline int square_of_bit(int i) { return i + (i & 56); }
+
+// The bit index of the nearest occupied square of line LINE from square bit
+// i, up and down, or of the last square before the edge (i itself on the
+// edge). The end bit keeps each set non-empty, so the bit scans need no case
+// for 0 (std::countr_zero and countl_zero test for it without BMI).
+template <int LINE>
+inline int nearest_up(int i, uint64_t occupied) {
+    return __builtin_ctzll((line_rays.ray[LINE][0][i] & occupied) | line_rays.end[LINE][0][i]);
+}
+template <int LINE>
+inline int nearest_down(int i, uint64_t occupied) {
+    return 63 - __builtin_clzll((line_rays.ray[LINE][1][i] & occupied) | line_rays.end[LINE][1][i]);
+}
 
 // Count step by piece code (GUARD and EMPTY 0), and the step of a slider
 // that moves along a diagonal or along a rank or file (0 for other codes).
@@ -97,28 +125,32 @@ constexpr auto line_slider = [] {
     return t;
 }();
 
+inline uint16_t* counts_of(AttackMaps& m, int colour) { return m.counts[colour] + 64; }
+
+// A square no ray reaches (rays end on the GUARD squares next to the board).
+constexpr int NO_PASS = -64;
+
 // Adds (SIGN 1) or takes away (SIGN -1) one attacker of a count step on square t.
 template <int SIGN>
 inline void mark(uint16_t* counts, int t, uint16_t step) {
     counts[t] = uint16_t(counts[t] + SIGN * step);
 }
 
-// The attacks of a piece of a type and colour on square s, added or taken
-// away, with the board as it stands; a slider's rays end on the first square
-// that is not empty, and an added slider's mobility is set. Steps and rays
-// write the off-board entries around the board too, which no reader gives a
-// meaning.
-template <int SIGN, int TYPE>
-[[gnu::always_inline]] inline void attacks_of(const Maps& m, int colour, int s) {
-    uint16_t* const counts = m.counts[colour];
+// The attacks of a piece of a type and colour that stands on square s on
+// the board, added; a slider's rays end on the first square that is not
+// empty, and its mobility is set. Steps and rays write the off-board entries
+// around the board too, which no reader gives a meaning.
+template <int TYPE>
+[[gnu::always_inline]] inline void attacks_added(AttackMaps& m, int colour, int s) {
+    uint16_t* const counts = counts_of(m, colour);
     constexpr uint16_t step = code_step[TYPE];
     if constexpr (TYPE == PAWN) {
-        mark<SIGN>(counts, s + pawn_steps[colour][0], step);
-        mark<SIGN>(counts, s + pawn_steps[colour][1], step);
+        mark<1>(counts, s + pawn_steps[colour][0], step);
+        mark<1>(counts, s + pawn_steps[colour][1], step);
     } else if constexpr (TYPE == KNIGHT || TYPE == KING) {
         constexpr const int* list = TYPE == KNIGHT ? knight_steps : king_steps;
 #pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i) mark<SIGN>(counts, s + list[i], step);
+        for (int i = 0; i < 8; ++i) mark<1>(counts, s + list[i], step);
     } else {
         constexpr const int* dirs = TYPE == BISHOP ? bishop_dirs : TYPE == ROOK ? rook_dirs : queen_dirs;
         constexpr int n = TYPE == QUEEN ? 8 : 4;
@@ -127,68 +159,121 @@ template <int SIGN, int TYPE>
         for (int i = 0; i < n; ++i) {
             const int dir = dirs[i];
             int t = s + dir;
-            for (; board[t] == EMPTY; t += dir, ++empty) mark<SIGN>(counts, t, step);
-            mark<SIGN>(counts, t, step);
+            for (; board[t] == EMPTY; t += dir, ++empty) mark<1>(counts, t, step);
+            mark<1>(counts, t, step);
         }
-        if (SIGN > 0) m.mobility[s] = uint8_t(empty);
+        m.mobility[s] = uint8_t(empty);
     }
 }
 
-template <int SIGN>
-void piece_attacks(const Maps& m, int code, int s) {
+// The attacks of a piece of a type and colour that stood on square s in the
+// parent's position, taken away; the board is the child's. The two differ
+// on a slider's rays only on the squares the move changed: `pass`, a square
+// that the move filled and that was empty before (the mover's new square,
+// seen from its old one), and `stop`, a square that held the mover before
+// (seen from a captured piece or a castling rook, whose rays toward it
+// ended there, over squares empty before the move). Rays may end off the
+// board, as when they were added.
+template <int TYPE, bool PASS, bool STOP>
+[[gnu::always_inline]] inline void attacks_taken_away(AttackMaps& m, int colour, int s, int pass, int stop) {
+    uint16_t* const counts = counts_of(m, colour);
+    constexpr uint16_t step = code_step[TYPE];
+    if constexpr (TYPE == PAWN) {
+        mark<-1>(counts, s + pawn_steps[colour][0], step);
+        mark<-1>(counts, s + pawn_steps[colour][1], step);
+    } else if constexpr (TYPE == KNIGHT || TYPE == KING) {
+        constexpr const int* list = TYPE == KNIGHT ? knight_steps : king_steps;
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) mark<-1>(counts, s + list[i], step);
+    } else {
+        constexpr const int* dirs = TYPE == BISHOP ? bishop_dirs : TYPE == ROOK ? rook_dirs : queen_dirs;
+        constexpr int n = TYPE == QUEEN ? 8 : 4;
+        const int toward_stop = STOP ? direction_table[s - stop].step : 0;
+#pragma GCC unroll 8
+        for (int i = 0; i < n; ++i) {
+            const int dir = dirs[i];
+            int t = s + dir;
+            if (STOP && dir == toward_stop) {
+                for (; t != stop; t += dir) mark<-1>(counts, t, step);
+            } else {
+                for (;; t += dir) {
+                    for (; board[t] == EMPTY; t += dir) mark<-1>(counts, t, step);
+                    if (!PASS || t != pass) break;
+                    mark<-1>(counts, t, step);
+                }
+            }
+            mark<-1>(counts, t, step);
+        }
+    }
+}
+
+void piece_added(AttackMaps& m, int code, int s) {
     const int colour = code >> 3;
     switch (code & 7) {
-        case PAWN: attacks_of<SIGN, PAWN>(m, colour, s); break;
-        case KNIGHT: attacks_of<SIGN, KNIGHT>(m, colour, s); break;
-        case BISHOP: attacks_of<SIGN, BISHOP>(m, colour, s); break;
-        case ROOK: attacks_of<SIGN, ROOK>(m, colour, s); break;
-        case QUEEN: attacks_of<SIGN, QUEEN>(m, colour, s); break;
-        case KING: attacks_of<SIGN, KING>(m, colour, s); break;
+        case PAWN: attacks_added<PAWN>(m, colour, s); break;
+        case KNIGHT: attacks_added<KNIGHT>(m, colour, s); break;
+        case BISHOP: attacks_added<BISHOP>(m, colour, s); break;
+        case ROOK: attacks_added<ROOK>(m, colour, s); break;
+        case QUEEN: attacks_added<QUEEN>(m, colour, s); break;
+        case KING: attacks_added<KING>(m, colour, s); break;
         default: break;
     }
 }
 
-// Square s has just been emptied (SIGN 1) or filled (SIGN -1), the rest of
-// the board as before. A slider whose ray stopped at s now reaches on to the
-// next piece beyond it, or one whose ray went through s now stops there: the
-// squares past s change, the attack on s itself stays.
+// A captured piece or a castling rook on s, whose rays stopped on the
+// mover's old square `stop`.
+void piece_taken_away(AttackMaps& m, int code, int s, int stop) {
+    const int colour = code >> 3;
+    switch (code & 7) {
+        case PAWN: attacks_taken_away<PAWN, false, true>(m, colour, s, 0, stop); break;
+        case KNIGHT: attacks_taken_away<KNIGHT, false, true>(m, colour, s, 0, stop); break;
+        case BISHOP: attacks_taken_away<BISHOP, false, true>(m, colour, s, 0, stop); break;
+        case ROOK: attacks_taken_away<ROOK, false, true>(m, colour, s, 0, stop); break;
+        case QUEEN: attacks_taken_away<QUEEN, false, true>(m, colour, s, 0, stop); break;
+        case KING: attacks_taken_away<KING, false, true>(m, colour, s, 0, stop); break;
+        default: break;
+    }
+}
+
+// Square s has just been emptied (SIGN 1) or filled (SIGN -1) in the
+// occupancy, the rest as before. A slider of m.sliders whose ray stopped at
+// s now reaches on to the next piece beyond it, or one whose ray went
+// through s now stops there: the squares past s change, the attack on s
+// itself stays. The sliders' codes are read off the board, where a square
+// of m.sliders holds the same piece before and after the move.
 template <int SIGN, int LINE, int D>
-[[gnu::always_inline]] inline void cross_line(const Maps& m, int s, int i, uint64_t occupied) {
+[[gnu::always_inline]] inline void cross_line(AttackMaps& m, int s, int i, uint64_t occupied) {
+    const uint64_t sliders = m.sliders[LINE >> 1];
     // Most lines hold no slider that moves along them.
-    if (!(line_rays.line[LINE][i] & m.sliders[LINE >> 1])) return;
-    // The nearest piece each way, or the last square before the edge (s itself on the edge).
-    // The end bit keeps each set non-empty, so the bit scans need no case for 0
-    // (std::countr_zero and countl_zero test for it without BMI).
-    const int b = square_of_bit(__builtin_ctzll((line_rays.ray[LINE][0][i] & occupied) | line_rays.end[LINE][0][i]));
-    const int a =
-        square_of_bit(63 - __builtin_clzll((line_rays.ray[LINE][1][i] & occupied) | line_rays.end[LINE][1][i]));
-    const uint16_t step_a = line_slider[LINE >> 1][board[a]];
-    const uint16_t step_b = line_slider[LINE >> 1][board[b]];
-    if (step_a) {
+    if (!(line_rays.line[LINE][i] & sliders)) return;
+    const int ib = nearest_up<LINE>(i, occupied);
+    const int ia = nearest_down<LINE>(i, occupied);
+    const int b = square_of_bit(ib);
+    const int a = square_of_bit(ia);
+    if (sliders >> ia & 1) {
         // A ray from a ends on b, or runs on past an empty last square.
-        uint16_t* const counts = m.counts[board[a] >> 3];
-        for (int t = s + D; t != b + D; t += D) mark<SIGN>(counts, t, step_a);
-        const int past = distance[b - s] + (board[b] == EMPTY || b == s);
+        const int code = board[a];
+        uint16_t* const counts = counts_of(m, code >> 3);
+        const uint16_t step = line_slider[LINE >> 1][code];
+        for (int t = s + D; t != b + D; t += D) mark<SIGN>(counts, t, step);
+        const int past = distance[b - s] + (!(occupied >> ib & 1) || b == s);
         m.mobility[a] = uint8_t(m.mobility[a] + SIGN * past);
     }
-    if (step_b) {
-        uint16_t* const counts = m.counts[board[b] >> 3];
-        for (int t = s - D; t != a - D; t -= D) mark<SIGN>(counts, t, step_b);
-        const int past = distance[s - a] + (board[a] == EMPTY || a == s);
+    if (sliders >> ib & 1) {
+        const int code = board[b];
+        uint16_t* const counts = counts_of(m, code >> 3);
+        const uint16_t step = line_slider[LINE >> 1][code];
+        for (int t = s - D; t != a - D; t -= D) mark<SIGN>(counts, t, step);
+        const int past = distance[s - a] + (!(occupied >> ia & 1) || a == s);
         m.mobility[b] = uint8_t(m.mobility[b] + SIGN * past);
     }
 }
 
-// Square s has just been emptied (SIGN 1) or filled (SIGN -1), the rest of
-// the board as before. A slider whose ray stopped at s now reaches on to the
-// next piece beyond it, or one whose ray went through s now stops there: the
-// squares past s change, the attack on s itself stays. The occupied squares
-// change with it.
 template <int SIGN>
-void cross_square(const Maps& m, int s) {
-    const int i = (s + (s & 7)) >> 1;
-    const uint64_t occupied = SIGN > 0 ? *m.occupied & ~square_bit(s) : *m.occupied | square_bit(s);
-    *m.occupied = occupied;
+void cross_square(AttackMaps& m, int s) {
+    const int i = bit_index(s);
+    const uint64_t occupied = SIGN > 0 ? m.occupied & ~square_bit(s) : m.occupied | square_bit(s);
+    m.occupied = occupied;
     cross_line<SIGN, 0, 15>(m, s, i, occupied);
     cross_line<SIGN, 1, 17>(m, s, i, occupied);
     cross_line<SIGN, 2, 1>(m, s, i, occupied);
@@ -196,170 +281,125 @@ void cross_square(const Maps& m, int s) {
 }
 
 // Copies the on-board part of one ply's maps to another's.
-void copy_maps(const Maps& to, const Maps& from) {
+void copy_maps(AttackMaps& to, const AttackMaps& from) {
     for (int c = WHITE; c <= BLACK; ++c)
-        for (int r = 0; r < 128; r += 16) std::memcpy(to.counts[c] + r, from.counts[c] + r, 16);
+        for (int r = 0; r < 128; r += 16) std::memcpy(to.counts[c] + 64 + r, from.counts[c] + 64 + r, 16);
     // Rank by rank: as one block the copy becomes a call.
     for (int r = 0; r < 128; r += 16) std::memcpy(to.mobility + r, from.mobility + r, 8);
-    *to.occupied = *from.occupied;
+    to.occupied = from.occupied;
     to.sliders[0] = from.sliders[0];
     to.sliders[1] = from.sliders[1];
 }
 
-void clear_maps(const Maps& m) {
+void build_from_board(AttackMaps& m) {
     for (int c = WHITE; c <= BLACK; ++c)
-        for (int r = 0; r < 128; r += 16) std::memset(m.counts[c] + r, 0, 16);
-}
-
-void build_from_board(const Maps& m) {
-    clear_maps(m);
-    *m.occupied = 0;
+        for (int r = 0; r < 128; r += 16) std::memset(m.counts[c] + 64 + r, 0, 16);
+    m.occupied = 0;
     m.sliders[0] = m.sliders[1] = 0;
     for (int code = 1; code < 15; ++code)
         for (int s = list_first(code); s < LIST_END; s = piece_links[s].next) {
-            piece_attacks<1>(m, code, s);
-            *m.occupied |= square_bit(s);
+            piece_added(m, code, s);
+            m.occupied |= square_bit(s);
             if (line_slider[0][code]) m.sliders[0] |= square_bit(s);
             if (line_slider[1][code]) m.sliders[1] |= square_bit(s);
         }
 }
 
-// Applies the move that led from the parent's position to the current one to
-// maps that hold the parent's attacks. The board is set back square by
-// square, and each square then changes on its own: the pieces that leave
-// are taken away where they stand (as plain blockers, which no ray passes),
-// their squares are emptied one at a time, the squares that fill are filled
-// one at a time (blockers still), and last the arriving pieces attack. One
-// copy per type of the mover, so that its attacks need no dispatch.
+// Takes in a move's delta on maps that hold the parent's position, in the
+// four steps of the head of this file; the board is the child's. One copy
+// per type of the mover, so that its attacks need no dispatch.
 template <int TYPE>
-void apply_move(const Maps& m, Move move, int captured) {
-    const int from = move_from(move);
-    const int to = move_to(move);
-    const int arrived = board[to];
-    const int mover = arrived >> 3;
-    const bool capture = move & MOVE_CAPTURE;
-    const bool ep = TYPE == PAWN && (move & MOVE_EP);
-    const bool castling = TYPE == KING && (move & MOVE_CASTLE);
-    const int taken = ep ? (mover == WHITE ? to - 16 : to + 16) : to;
-    const CastleRook rook = castling ? castle_rook(to) : CastleRook{};
-
-    board[from] = GUARD;
-    board[taken] = capture ? GUARD : EMPTY;
-    if (ep) board[to] = EMPTY;
-    if (castling) {
-        board[rook.from] = GUARD;
-        board[rook.to] = EMPTY;
+void apply_delta(AttackMaps& m, const BoardDelta& d) {
+    constexpr bool diagonal = TYPE == BISHOP || TYPE == QUEEN;
+    constexpr bool straight = TYPE == ROOK || TYPE == QUEEN;
+    const PieceOnSquare mover = d.left[0];
+    const PieceOnSquare arrived = d.arrived[0];
+    // (1) The pieces that left, and their squares out of the sliders'.
+    const int pass = (diagonal || straight) && d.filled_count ? d.filled[0] : NO_PASS;
+    attacks_taken_away<TYPE, true, false>(m, mover.code >> 3, mover.square, pass, 0);
+    if (diagonal) m.sliders[0] &= ~square_bit(mover.square);
+    if (straight) m.sliders[1] &= ~square_bit(mover.square);
+    if (d.left_count > 1) {
+        const PieceOnSquare other = d.left[1];
+        piece_taken_away(m, other.code, other.square, mover.square);
+        m.sliders[0] &= ~square_bit(other.square);
+        m.sliders[1] &= ~square_bit(other.square);
     }
-
-    attacks_of<-1, TYPE>(m, mover, from);
-    if (capture) piece_attacks<-1>(m, captured, taken);
-    if (castling) attacks_of<-1, ROOK>(m, mover, rook.from);
-
-    board[from] = EMPTY;
-    cross_square<1>(m, from);
-    if (ep) {
-        board[taken] = EMPTY;
-        cross_square<1>(m, taken);
+    // (2, 3) The squares that empty, then those that fill.
+    cross_square<1>(m, d.vacated[0]);
+    if (d.vacated_count > 1) cross_square<1>(m, d.vacated[1]);
+    for (int k = 0; k < d.filled_count; ++k) cross_square<-1>(m, d.filled[k]);
+    // (4) The pieces that arrived; a promotion arrives as another type than
+    // the pawn that left.
+    if (TYPE == PAWN && arrived.code != mover.code) {
+        if (line_slider[0][arrived.code]) m.sliders[0] |= square_bit(arrived.square);
+        if (line_slider[1][arrived.code]) m.sliders[1] |= square_bit(arrived.square);
+        piece_added(m, arrived.code, arrived.square);
+    } else {
+        if (diagonal) m.sliders[0] |= square_bit(arrived.square);
+        if (straight) m.sliders[1] |= square_bit(arrived.square);
+        attacks_added<TYPE>(m, arrived.code >> 3, arrived.square);
     }
-    if (castling) {
-        board[rook.from] = EMPTY;
-        cross_square<1>(m, rook.from);
-    }
-    if (!capture || ep) {
-        board[to] = GUARD;
-        cross_square<-1>(m, to);
-    }
-    if (castling) {
-        board[rook.to] = GUARD;
-        cross_square<-1>(m, rook.to);
-    }
-
-    // The sliders' squares: the parent's served the crossings, since a piece
-    // in transit is a plain blocker there and a square too many only costs a
-    // line looked at. Now any piece captured on `to` leaves them, a sliding
-    // mover moves in them, and a promoted piece or a castling rook joins them.
-    const uint64_t arrival = square_bit(to);
-    m.sliders[0] &= ~arrival;
-    m.sliders[1] &= ~arrival;
-    if constexpr (TYPE == BISHOP || TYPE == QUEEN) m.sliders[0] ^= square_bit(from) | arrival;
-    if constexpr (TYPE == ROOK || TYPE == QUEEN) m.sliders[1] ^= square_bit(from) | arrival;
-    if (TYPE == PAWN && move_promo(move)) {
-        if (line_slider[0][arrived]) m.sliders[0] |= arrival;
-        if (line_slider[1][arrived]) m.sliders[1] |= arrival;
-    }
-    if (castling) m.sliders[1] ^= square_bit(rook.from) | square_bit(rook.to);
-
-    board[to] = uint8_t(arrived);
-    if (castling) board[rook.to] = uint8_t(rook.code);
-    if (TYPE == PAWN && move_promo(move)) piece_attacks<1>(m, arrived, to);
-    else attacks_of<1, TYPE>(m, mover, to);
-    if (castling) attacks_of<1, ROOK>(m, mover, rook.to);
-}
-
-void apply_any_move(const Maps& m, Move move, int captured) {
-    // A promoting pawn stands on its square as the piece it became.
-    switch (move_promo(move) ? PAWN : board[move_to(move)] & 7) {
-        case KNIGHT: apply_move<KNIGHT>(m, move, captured); break;
-        case BISHOP: apply_move<BISHOP>(m, move, captured); break;
-        case ROOK: apply_move<ROOK>(m, move, captured); break;
-        case QUEEN: apply_move<QUEEN>(m, move, captured); break;
-        case KING: apply_move<KING>(m, move, captured); break;
-        default: apply_move<PAWN>(m, move, captured); break;
+    if (TYPE == KING && d.arrived_count > 1) {
+        const PieceOnSquare rook = d.arrived[1];
+        m.sliders[1] |= square_bit(rook.square);
+        attacks_added<ROOK>(m, rook.code >> 3, rook.square);
     }
 }
 
-void mark_made(int p) {
+void apply_any_delta(AttackMaps& m, const BoardDelta& d) {
+    switch (d.left[0].code & 7) {
+        case KNIGHT: apply_delta<KNIGHT>(m, d); break;
+        case BISHOP: apply_delta<BISHOP>(m, d); break;
+        case ROOK: apply_delta<ROOK>(m, d); break;
+        case QUEEN: apply_delta<QUEEN>(m, d); break;
+        case KING: apply_delta<KING>(m, d); break;
+        default: apply_delta<PAWN>(m, d); break;
+    }
+}
+
+// Builds the maps of ply p from the board.
+void build_maps(int p) {
+    build_from_board(ply_maps[p]);
     maps_key[p] = hash_key;
     maps_made[p] = key_names_position;
 }
 
 }  // namespace
 
-void build_maps() {
-    const int p = search_ply;
-    attack_map[WHITE] = ply_map(p, WHITE);
-    attack_map[BLACK] = ply_map(p, BLACK);
-    build_from_board(ply_maps(p));
-    mark_made(p);
-}
-
-void update_maps() {
-    const int p = search_ply;
-    // The move that led here is the last one in the game history, when that
-    // entry is this position's and the parent's maps were made for the
-    // position the move started from.
-    if (p == 0 || ply == 0 || !key_names_position || game_history[ply].key != hash_key || !maps_made[p - 1] ||
-        maps_key[p - 1] != ply_stack[p - 1].saved_hash_key) {
-        build_maps();
-        return;
+const AttackMaps& make_maps(int p) {
+    // The delta of the parent's record leads from the parent's position to
+    // this one, when it ends on this key and the parent's maps were made for
+    // the position it started from.
+    const PlyRecord* const parent = p > 0 ? &ply_stack[p - 1] : nullptr;
+    if (!parent || !key_names_position || parent->delta.key_after != hash_key || !maps_made[p - 1] ||
+        maps_key[p - 1] != parent->saved_hash_key) {
+        build_maps(p);
+        return ply_maps[p];
     }
-    attack_map[WHITE] = ply_map(p, WHITE);
-    attack_map[BLACK] = ply_map(p, BLACK);
-    const Maps m = ply_maps(p);
-    copy_maps(m, ply_maps(p - 1));
+    AttackMaps& m = ply_maps[p];
+    copy_maps(m, ply_maps[p - 1]);
     // A null move leaves the board, and so the maps, as they were.
-    if (const Move move = game_history[ply].move) apply_any_move(m, move, ply_stack[p - 1].captured);
-    mark_made(p);
-    assert(maps_consistent());
+    if (parent->delta.left_count) apply_any_delta(m, parent->delta);
+    maps_key[p] = hash_key;
+    maps_made[p] = true;
+    assert(maps_consistent(p));
+    return m;
 }
 
 void forget_maps() { std::memset(maps_made, 0, sizeof maps_made); }
 
-bool maps_consistent() {
-    const int p = search_ply;
+bool maps_consistent(int p) {
     if (!maps_made[p] || maps_key[p] != hash_key || !key_names_position) return true;
-    static uint16_t counts[2][256];
-    static uint8_t mobility[128];
-    static uint64_t occupied;
-    static uint64_t sliders[2];
-    const Maps fresh{{counts[WHITE] + 64, counts[BLACK] + 64}, mobility, &occupied, sliders};
+    static AttackMaps fresh;
     build_from_board(fresh);
-    const Maps kept = ply_maps(p);
-    if (*kept.occupied != occupied || kept.sliders[0] != sliders[0] || kept.sliders[1] != sliders[1]) return false;
+    const AttackMaps& kept = ply_maps[p];
+    if (kept.occupied != fresh.occupied || kept.sliders[0] != fresh.sliders[0] || kept.sliders[1] != fresh.sliders[1])
+        return false;
     for (int s = 0; s < 128; ++s) {
         if (!on_board(s)) continue;
         for (int c = WHITE; c <= BLACK; ++c)
-            if (kept.counts[c][s] != fresh.counts[c][s]) return false;
+            if (kept.of(c)[s] != fresh.of(c)[s]) return false;
         const int type = board[s] & 7;
         if (board[s] != EMPTY && type >= BISHOP && type <= QUEEN && kept.mobility[s] != fresh.mobility[s]) return false;
     }

@@ -67,15 +67,4 @@ void score_passed_pawns(int c, uint64_t passed) {
     }
 }
 
-void score_pawn_structure() {
-    for (int c = WHITE; c <= BLACK; ++c) {
-        int32_t mg = 0, eg = 0;
-        uint64_t passed;
-        pawn_weaknesses(c, mg, eg, passed);
-        mg_score[c] += mg;
-        eg_score[c] += eg;
-        score_passed_pawns(c, passed);
-    }
-}
-
 }  // namespace vossik

@@ -116,12 +116,12 @@ inline bool slider_of_line(int code, int colour, const Direction& line) {
 // no line ran through its old square), and after another piece's move when
 // a line from the king through the vacated square now reaches an enemy
 // slider. An en-passant capture empties a second square: it gets the full test.
-int exposes_king(Move move, const uint16_t* enemy_map) {
+bool exposes_king(Move move, const uint16_t* enemy_map) {
     const int k = king_square(xside);
     const int from = move_from(move);
     const int to = move_to(move);
     if (k == to) return enemy_map[to] != 0;
-    if (move & MOVE_EP) return attacked_by(side, k);
+    if (move & MOVE_EP) return attacked_by(side, k) != 0;
     const Direction line = direction_table[k - from];
     if (!(line.flags & LINE)) return 0;
     int t = k + line.step;
@@ -152,7 +152,7 @@ bool position_playable() {
             for (int s = list_first(colour * 8 + type); s < LIST_END; s = piece_links[s].next) ++count[colour];
     }
     if (count[WHITE] > 16 || count[BLACK] > 16) return false;
-    return !attacked_by(side, king_square(xside));
+    return !king_left_attacked();
 }
 
 }  // namespace vossik

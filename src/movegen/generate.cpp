@@ -223,7 +223,7 @@ void generate_captures() {
     end_list(out);
 }
 
-void generate_evasions() {
+void generate_evasions(const AttackMaps& maps) {
     MoveEntry* out = list_out();
     const int us = side, them = xside;
     const int k = king_square(us);
@@ -253,7 +253,7 @@ void generate_evasions() {
             ++checkers;
         }
 
-    out = leaper_moves<king_steps>(out, k, them, KingSafe{attack_map[them]});
+    out = leaper_moves<king_steps>(out, k, them, KingSafe{maps.of(them)});
     if (checkers <= 1) {
         const MeetsCheck meets{marks};
         out = knight_moves(out, us, them, meets);

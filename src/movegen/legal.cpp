@@ -33,7 +33,7 @@ int legal_line_length(const Move* line, int count) {
     while (legal < count && generated_here(line[legal])) {
         make_move(line[legal]);
         ++made;
-        if (attacked_by(side, king_square(xside))) break;
+        if (king_left_attacked()) break;
         ++legal;
     }
     while (made > 0) unmake_move(line[--made]);

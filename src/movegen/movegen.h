@@ -50,12 +50,14 @@ inline constexpr Direction* direction_table = direction_area + 128;
 
 void init_direction_table();
 int attacked_by(int colour, int square);
+// After make_move: the mover's king is attacked, so the move was not legal.
+inline bool king_left_attacked() { return attacked_by(side, king_square(xside)) != 0; }
 int gives_check(Move move);
 // After make_move(move), for a mover whose king was not in check: 1 when the
 // move left that king attacked, as attacked_by(side, king_square(xside))
 // would say. `enemy_map` is the attack map of the side now to move, built
 // for the position before the move.
-int exposes_king(Move move, const uint16_t* enemy_map);
+bool exposes_king(Move move, const uint16_t* enemy_map);
 // The same answer for a move not yet made (side to move is the mover), for a
 // move that is neither a capture nor a promotion.
 int quiet_move_exposes_king(Move move, const uint16_t* enemy_map);
@@ -63,10 +65,11 @@ int quiet_move_exposes_king(Move move, const uint16_t* enemy_map);
 // ---- Generators ---------------------------------------------------------------------
 
 // Each appends at the current ply's list_begin and stores the end as the
-// next ply's list_begin.
+// next ply's list_begin. The evasions' king steps read the maps of the position.
+struct AttackMaps;
 void generate_moves();
 void generate_captures();
-void generate_evasions();
+void generate_evasions(const AttackMaps& maps);
 
 // Each side has one king, at most 16 pieces, and the side not to move is not in check.
 bool position_playable();

@@ -12,14 +12,14 @@ namespace vossik {
 
 void perft(int depth) {
     if (depth == 0) return;
-    evaluate();
-    if (attacked_by(xside, king_square(side))) generate_evasions();
+    const AttackMaps& maps = make_maps(search_ply);
+    if (in_check(maps)) generate_evasions(maps);
     else generate_moves();
     const int end = list_end();
     for (int i = list_start(); i < end; ++i) {
         const Move m = move_buffer[i].move;
         make_move(m);
-        if (!attacked_by(side, king_square(xside))) {
+        if (!king_left_attacked()) {
             ++nodes;
             perft(depth - 1);
         }

@@ -56,16 +56,16 @@ int search_root(int depth, int alpha, int beta) {
     // the row still holds (init_search empties it).
     evaluate();
     generate_moves();
-    score_moves(pv_table[p][p]);
+    score_moves(maps_of(p), pv_table[p][p]);
 
     while (const Move m = pick_move()) {
         make_move(m);
-        if (attacked_by(side, king_square(xside))) {
+        if (king_left_attacked()) {
             unmake_move(m);
             continue;
         }
         ++root_moves;
-        const bool checking = attacked_by(xside, king_square(side));
+        const bool checking = in_check(make_maps(p + 1));
         const int d = depth - ONE_PLY + (checking ? ONE_PLY : 0);  // a check is extended by a ply
         int score;
         if (root_moves == 1) {
@@ -119,7 +119,7 @@ void iterate() {
             score = s;
         }
         // One legal reply to a check: nothing to think about.
-        if (i > 3 && root_moves == 1 && attacked_by(xside, king_square(side)) && !(go_mode & GO_UNTIMED)) break;
+        if (i > 3 && root_moves == 1 && in_check(maps_of(0)) && !(go_mode & GO_UNTIMED)) break;
         if (i > 2) print_pv(score);
         if (++i > max_depth) break;
         alpha = score - 100 > -INF_SCORE ? score - 100 : -INF_SCORE;

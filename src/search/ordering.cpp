@@ -7,7 +7,7 @@ namespace vossik {
 uint32_t history[2][128][128];
 uint32_t hist = 0;
 
-void score_moves(Move hash_move) {
+void score_moves(const AttackMaps& maps, Move hash_move) {
     PlyRecord& r = ply_stack[search_ply];
     const int end = list_end();
     const uint32_t divisor = hist + 1;
@@ -23,7 +23,7 @@ void score_moves(Move hash_move) {
             const int32_t a = piece_value[board[from]];
             if (v > a) score = 800000 + v - a;
             else if (v == a) score = 750000 + v;
-            else score = (capture_gain(from, to) > 0 ? 600000 : 550000) + v - a;
+            else score = (capture_gain(maps, from, to) > 0 ? 600000 : 550000) + v - a;
         } else if (m == r.mate_killer) {
             score = 900000;
         } else if (m == r.killer1) {

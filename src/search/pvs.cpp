@@ -49,11 +49,6 @@ constexpr int SEVENTH_RANK = 6;  // relative_rank of the mover's seventh rank
 // Returned by a step that does not end the node.
 constexpr int NO_CUTOFF = INT_MIN;
 
-inline void select_maps(int p) {
-    attack_map[WHITE] = ply_map(p, WHITE);
-    attack_map[BLACK] = ply_map(p, BLACK);
-}
-
 // Passes the move to the opponent and searches the reply with a reduced
 // depth and a null window at beta.
 int null_move_search(int depth, int beta) {
@@ -69,20 +64,20 @@ int null_move_search(int depth, int beta) {
 // evaluation is at or above beta: the score that ends the node, or
 // NO_CUTOFF. A null move that fails tells whether the opponent, moving
 // twice, mates.
-[[gnu::always_inline]] inline int null_move_or_frontier(int depth, int beta, bool pv_node, int static_eval,
-                                                        bool& mate_threat) {
+[[gnu::always_inline]] inline int null_move_or_frontier(const AttackMaps& maps, int depth, int beta, bool pv_node,
+                                                        int static_eval, bool& mate_threat) {
     const int p = search_ply;
     const PlyRecord& rec = ply_stack[p];
     if (depth == FRONTIER_DEPTH) {
         // A position whose hanging pieces still leave it above beta.
-        if (!pv_node && rec.extension == 0 && rec.material > ENDGAME_MATERIAL && static_eval - hung_value(side) >= beta)
+        if (!pv_node && rec.extension == 0 && rec.material > ENDGAME_MATERIAL &&
+            static_eval - hung_value(maps, side) >= beta)
             return beta;
         return NO_CUTOFF;
     }
     const int score = null_move_search(depth, beta);
     if (score >= beta) return score;
     mate_threat = score < -MATE_SCORE_BOUND;
-    select_maps(p);  // the null move's search evaluated other plies
     return NO_CUTOFF;
 }
 
@@ -93,7 +88,6 @@ int null_move_search(int depth, int beta) {
     ++iid_cnt;
     const int s = search(depth - IID_REDUCTION, alpha, beta, 1);
     if (s <= alpha) search(depth - IID_REDUCTION, -INF_SCORE, beta, 1);
-    select_maps(p);
     return pv_table[p][p];
 }
 
@@ -136,7 +130,7 @@ int null_move_search(int depth, int beta) {
     }
     // The capture of the last knight, bishop, rook or queen: a pawn ending.
     if (ply_stack[p + 1].material < ENDGAME_MATERIAL && (m & MOVE_CAPTURE) &&
-        rec.pieces[WHITE] + rec.pieces[BLACK] == 1 && piece_value[rec.captured] > piece_value[WHITE_PAWN]) {
+        rec.pieces[WHITE] + rec.pieces[BLACK] == 1 && piece_value[captured_piece(rec)] > piece_value[WHITE_PAWN]) {
         e += SIMPLIFY_EXTENSION;
         ++simple;
     }
@@ -179,15 +173,16 @@ int search(int depth, int alpha, int beta, int null_ok) {
     // ---- Static evaluation, null move or frontier test, move generation --------------
     const bool pv_node = beta - alpha > 1;
     const int static_eval = cached_evaluate();
-    const bool in_check = ply_map(p, xside)[king_square(side)] != 0;
+    const AttackMaps& maps = maps_of(p);
+    const bool checked = in_check(maps);
     bool mate_threat = false;
     bool single_reply = false;
-    if (in_check) {
-        generate_evasions();
+    if (checked) {
+        generate_evasions(maps);
         single_reply = list_end() - list_start() == 1;
     } else {
         if (null_ok == 1 && rec.pieces[side] != 0 && static_eval >= beta) {
-            const int cut = null_move_or_frontier(depth, beta, pv_node, static_eval, mate_threat);
+            const int cut = null_move_or_frontier(maps, depth, beta, pv_node, static_eval, mate_threat);
             if (cut != NO_CUTOFF) return cut;
         }
         generate_moves();
@@ -200,9 +195,9 @@ int search(int depth, int alpha, int beta, int null_ok) {
     // ---- Move loop: legality, extensions, futility, child search ---------------------
     // A non-PV node has beta <= alpha + 1, so a score above alpha cuts off and
     // alpha stays what it is here: a futile node stays futile for every move.
-    const bool futile = !in_check && depth <= FUTILITY_MAX_DEPTH && !pv_node &&
+    const bool futile = !checked && depth <= FUTILITY_MAX_DEPTH && !pv_node &&
                         static_eval < alpha - futility_margin(depth, rec.material);
-    score_moves(hash_move);
+    score_moves(maps, hash_move);
     int best = -INF_SCORE;
     Move best_move = 0;
     int bound = BOUND_UPPER;
@@ -215,7 +210,7 @@ int search(int depth, int alpha, int beta, int null_ok) {
         // A futile quiet move without extension is pruned, and counted when
         // legal, which is told without making it.
         if (futile && quiet_unextended(m, checking, mate_threat, single_reply)) {
-            if (quiet_move_exposes_king(m, ply_map(p, xside))) continue;
+            if (quiet_move_exposes_king(m, maps.of(xside))) continue;
             ++tried;
             ply_stack[p + 1].extension = 0;
             rec.extension = 0;
@@ -223,7 +218,7 @@ int search(int depth, int alpha, int beta, int null_ok) {
         }
         make_move(m);
         prefetch_evaluation();
-        if (in_check ? attacked_by(side, king_square(xside)) : exposes_king(m, ply_map(p, side))) {
+        if (checked ? king_left_attacked() : exposes_king(m, maps.of(side))) {
             unmake_move(m);
             continue;
         }
@@ -255,7 +250,7 @@ int search(int depth, int alpha, int beta, int null_ok) {
     }
 
     // ---- Mate, stalemate, table store ------------------------------------------------
-    if (tried == 0) return in_check ? p - INF_SCORE : 0;
+    if (tried == 0) return checked ? p - INF_SCORE : 0;
     store_hash(depth, best, bound, bound == BOUND_EXACT ? best_move : 0);
     return best;
 }

@@ -10,7 +10,7 @@ namespace {
 
 // Captures by gain of material, losing exchanges dropped; a promotion
 // without capture is searched last.
-void score_captures() {
+void score_captures(const AttackMaps& maps) {
     PlyRecord& r = ply_stack[search_ply];
     const int end = list_end();
     for (int i = r.list_begin; i < end; ++i) {
@@ -21,7 +21,7 @@ void score_captures() {
             const int32_t v = piece_value[board[to]];
             const int32_t a = piece_value[board[from]];
             score = 100000 + v - a;
-            if (a > v && capture_gain(from, to) < 0) score = -1;
+            if (a > v && capture_gain(maps, from, to) < 0) score = -1;
         }
         move_buffer[i].score = score;
     }
@@ -44,21 +44,22 @@ int quiesce(int depth, int alpha, int beta) {
     if (stand_pat >= beta) return stand_pat;
 
     const int p = search_ply;
-    const bool in_check = attack_map[xside][king_square(side)] != 0;
-    if (in_check) {
-        generate_evasions();
+    const AttackMaps& maps = maps_of(p);
+    const bool checked = in_check(maps);
+    if (checked) {
+        generate_evasions(maps);
         if (list_end() == list_start()) return search_ply - INF_SCORE;
-        score_moves(0);
+        score_moves(maps, 0);
     } else {
         generate_captures();
-        score_captures();
+        score_captures(maps);
     }
     if (stand_pat >= alpha) alpha = stand_pat;
 
     while (const Move m = pick_move()) {
         make_move(m);
         prefetch_evaluation();
-        if (in_check ? attacked_by(side, king_square(xside)) : exposes_king(m, ply_map(p, side))) {
+        if (checked ? king_left_attacked() : exposes_king(m, maps.of(side))) {
             unmake_move(m);
             continue;
         }

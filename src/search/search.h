@@ -158,7 +158,10 @@ constexpr uint32_t divide_by_reciprocal(uint32_t n, uint64_t reciprocal) {
     return uint32_t((high + (low >> 32)) >> 32);
 }
 
-void score_moves(Move hash_move);
+struct AttackMaps;
+// Scores the moves of this ply's list for pick_move: the hash move, captures
+// by exchange on the maps of the position, killers, then history.
+void score_moves(const AttackMaps& maps, Move hash_move);
 Move pick_move();
 void record_cutoff(Move move, int score, int depth);
 

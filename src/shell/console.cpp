@@ -128,18 +128,17 @@ void cmd_bench() {
 
 void cmd_attacks() {
     if (refuse_unplayable()) return;
-    evaluate();
+    const AttackMaps& maps = make_maps(search_ply);
     std::printf("white attacks\n");
-    print_map(attack_map[WHITE]);
+    print_map(maps.of(WHITE));
     std::printf("\n");
     std::printf("black attacks\n");
-    print_map(attack_map[BLACK]);
+    print_map(maps.of(BLACK));
 }
 
 void cmd_hung() {
     if (refuse_unplayable()) return;
-    evaluate();
-    std::printf("hung value: %d\n", hung_value(side));
+    std::printf("hung value: %d\n", hung_value(make_maps(search_ply), side));
 }
 
 void cmd_moves() {
@@ -159,8 +158,7 @@ void cmd_evasions() {
     undo_count = 0;
     search_ply = 0;
     std::printf("generating evasions ... \n");
-    evaluate();
-    generate_evasions();
+    generate_evasions(make_maps(search_ply));
     for (int i = list_start(); i < list_end(); ++i) std::printf("%s \n", move_to_text(move_buffer[i].move));
 }
 
@@ -168,11 +166,11 @@ void cmd_captures() {
     if (refuse_unplayable()) return;
     ply_stack[search_ply].list_begin = 0;
     std::printf("generating captures ... \n");
-    evaluate();
+    const AttackMaps& maps = make_maps(search_ply);
     generate_captures();
     for (int i = list_start(); i < list_end(); ++i) {
         const Move m = move_buffer[i].move;
-        std::printf(" %s (%d)\n", move_to_text(m), capture_gain(move_from(m), move_to(m)));
+        std::printf(" %s (%d)\n", move_to_text(m), capture_gain(maps, move_from(m), move_to(m)));
     }
 }
 

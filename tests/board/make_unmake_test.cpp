@@ -101,7 +101,7 @@ TEST(MakeUnmake, CapturedPieceReturnsToFrontOfList) {
     const Move m = play_text("b1b8");
     ASSERT_EQ(m, 0x100171u);
     make_move(m);
-    EXPECT_EQ(ply_stack[0].captured, BLACK_KNIGHT);
+    EXPECT_EQ(captured_piece(ply_stack[0]), BLACK_KNIGHT);
     EXPECT_EQ(board[sq("b8")], WHITE_ROOK);
     EXPECT_EQ(list_squares(BLACK_KNIGHT), (std::vector<int>{118}));
     EXPECT_EQ(list_squares(WHITE_ROOK), (std::vector<int>{113}));
@@ -217,7 +217,7 @@ TEST(MakeUnmake, PromotionWithCapture) {
     make_move(m);
     EXPECT_EQ(board[sq("a8")], WHITE_QUEEN);
     EXPECT_EQ(board[sq("b7")], EMPTY);
-    EXPECT_EQ(ply_stack[0].captured, BLACK_ROOK);
+    EXPECT_EQ(captured_piece(ply_stack[0]), BLACK_ROOK);
     EXPECT_EQ(ply_stack[1].material, ply_stack[0].material - 530 + 950);
     EXPECT_EQ(ply_stack[1].material, material_on_board());
     EXPECT_EQ(list_squares(WHITE_PAWN), (std::vector<int>{16}));
@@ -289,7 +289,7 @@ TEST(MakeUnmake, EnPassantCaptures) {
         make_move(m);
         EXPECT_EQ(board[sq(c.removed)], EMPTY) << c.move;
         EXPECT_EQ(board[move_to(m)], c.captured ^ 8) << c.move;
-        EXPECT_EQ(ply_stack[0].captured, c.captured) << c.move;
+        EXPECT_EQ(captured_piece(ply_stack[0]), c.captured) << c.move;
         EXPECT_EQ(ply_stack[1].material, ply_stack[0].material - 100) << c.move;
         EXPECT_EQ(list_squares(c.captured), std::vector<int>{}) << c.move;
         EXPECT_EQ(enpassant, NO_SQUARE) << c.move;
@@ -319,7 +319,7 @@ TEST(MakeUnmake, NullMovePassesTheTurn) {
     EXPECT_EQ(ply, before.ply + 1);
     EXPECT_EQ(game_history[ply].move, 0u);
     EXPECT_EQ(game_history[ply].key, hash_key);
-    EXPECT_EQ(ply_stack[0].captured, 0);
+    EXPECT_EQ(ply_stack[0].delta.left_count, 0);
     EXPECT_EQ(ply_stack[1].list_begin, 7);
     EXPECT_EQ(ply_stack[1].material, ply_stack[0].material);
     EXPECT_EQ(std::memcmp(snapshot().squares, before.squares, sizeof before.squares), 0);

@@ -44,12 +44,8 @@ struct Failures {
 bool maps_match_board(Failures& failures, const std::string& fen) {
     bool ok = true;
     for (int c : {WHITE, BLACK}) {
-        if (attack_map[c] != ply_map(search_ply, c)) {
-            if (failures.report()) ADD_FAILURE() << "attack_map[" << c << "] is not ply " << search_ply << "'s";
-            ok = false;
-        }
         const auto expected = evaltest::recount_attacks(c);
-        const uint16_t* map = ply_map(search_ply, c);
+        const uint16_t* map = maps_of(search_ply).of(c);
         for (int s = 0; s < 128; ++s) {
             if (!on_board(s) || map_byte_at(map, s) == expected[s]) continue;
             if (failures.report())
@@ -65,8 +61,8 @@ std::array<uint8_t, 256> copy_maps(int p) {
     std::array<uint8_t, 256> out{};
     for (int s = 0; s < 128; ++s) {
         if (!on_board(s)) continue;  // off-board entries have no meaning
-        out[s] = map_byte_at(ply_map(p, WHITE), s);
-        out[128 + s] = map_byte_at(ply_map(p, BLACK), s);
+        out[s] = map_byte_at(maps_of(p).of(WHITE), s);
+        out[128 + s] = map_byte_at(maps_of(p).of(BLACK), s);
     }
     return out;
 }
@@ -162,7 +158,7 @@ EvalResult eval_result(int score) {
     int i = 0;
     for (int c : {WHITE, BLACK})
         for (int s = 0; s < 128; ++s)
-            if (on_board(s)) r.maps[i++] = map_byte_at(attack_map[c], s);
+            if (on_board(s)) r.maps[i++] = map_byte_at(maps_of(search_ply).of(c), s);
     std::memcpy(r.piece_count, ply_stack[search_ply].piece_count, sizeof r.piece_count);
     std::memcpy(r.pieces, ply_stack[search_ply].pieces, sizeof r.pieces);
     return r;
@@ -177,7 +173,7 @@ bool same(const EvalResult& a, const EvalResult& b) {
 // Overwrites this ply's maps (squares 0 to 127; the padding around them is the
 // evaluation's own) and counts, so that a cached result must set all of them.
 void scribble_ply() {
-    for (int c : {WHITE, BLACK}) std::memset(ply_map(search_ply, c), 0xa5, 128 * sizeof(uint16_t));
+    for (int c : {WHITE, BLACK}) std::memset(ply_maps[search_ply].counts[c] + 64, 0xa5, 128 * sizeof(uint16_t));
     std::memset(ply_stack[search_ply].piece_count, 0x5a, sizeof ply_stack[search_ply].piece_count);
     std::memset(ply_stack[search_ply].pieces, 0x5a, sizeof ply_stack[search_ply].pieces);
 }
@@ -196,7 +192,7 @@ TEST(EvalProperty, CachedEvaluationGivesWhatEvaluateGives) {
                     scribble_ply();
                     const EvalResult cached = eval_result(cached_evaluate());
                     ++checked;
-                    if (attack_map[WHITE] != ply_map(search_ply, WHITE) || !same(cached, fresh)) {
+                    if (!same(cached, fresh)) {
                         if (failures.report())
                             ADD_FAILURE() << evaltest::board_fen() << ": call " << call << " scores " << cached.score
                                           << ", evaluate " << fresh.score;

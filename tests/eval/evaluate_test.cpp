@@ -66,7 +66,7 @@ TEST(EvalScore, KingDangerExampleScores) {
 
     // The king-safety terms alone, run again on the maps evaluate left.
     mg_score[WHITE] = mg_score[BLACK] = 0;
-    score_king_safety();
+    score_king_safety(maps_of(search_ply));
     EXPECT_EQ(mg_score[WHITE], 54 - 16);
     EXPECT_EQ(mg_score[BLACK], -9);
 }
@@ -119,7 +119,7 @@ TEST(EvalKingSafety, TermsByPosition) {
         setup_eval(c.fen, c.material);
         evaluate();
         mg_score[WHITE] = mg_score[BLACK] = 0;
-        score_king_safety();
+        score_king_safety(maps_of(search_ply));
         EXPECT_EQ(mg_score[WHITE], c.white) << c.fen;
         EXPECT_EQ(mg_score[BLACK], c.black) << c.fen;
     }
@@ -232,13 +232,11 @@ TEST(EvalAttackMaps, CountStopsAtSevenKindsStillAdded) {
     for (const auto& c : cases) {
         setup_eval(c.fen);
         evaluate();
-        ASSERT_EQ(attack_map[WHITE], ply_map(0, WHITE));
-        ASSERT_EQ(attack_map[BLACK], ply_map(0, BLACK));
-        EXPECT_EQ(map_byte_at(attack_map[WHITE], sq('d', 4)), c.byte_d4) << c.fen;
+        EXPECT_EQ(map_byte_at(maps_of(0).of(WHITE), sq('d', 4)), c.byte_d4) << c.fen;
         const auto white = evaltest::recount_attacks(WHITE);
         for (int s = 0; s < 128; ++s) {
             if (!on_board(s)) continue;
-            EXPECT_EQ(map_byte_at(attack_map[WHITE], s), white[s]) << c.fen << " " << evaltest::square_name(s);
+            EXPECT_EQ(map_byte_at(maps_of(0).of(WHITE), s), white[s]) << c.fen << " " << evaltest::square_name(s);
         }
     }
 }
@@ -247,9 +245,9 @@ TEST(EvalAttackMaps, BishopRayFromCorner) {
     setup_eval("7k/8/8/8/8/8/8/B3K3 w - - 0 1");
     evaluate();
     for (int s = sq('b', 2); s <= H8; s += 17)
-        EXPECT_EQ(map_byte_at(attack_map[WHITE], s), 16 + 1) << evaltest::square_name(s);
+        EXPECT_EQ(map_byte_at(maps_of(0).of(WHITE), s), 16 + 1) << evaltest::square_name(s);
     // The h8 king stops the ray; the black king defends nothing of White's.
-    EXPECT_EQ(map_byte_at(attack_map[BLACK], sq('g', 7)), 128 + 1);
+    EXPECT_EQ(map_byte_at(maps_of(0).of(BLACK), sq('g', 7)), 128 + 1);
 }
 
 }  // namespace

@@ -70,11 +70,11 @@ TEST(EvalExchange, TablesMatchSwapOffAndStayInRange) {
 TEST(EvalExchange, QueenKnightPawnExample) {
     setup_eval("4k3/8/8/4p3/3Q4/5N2/8/4K3 w - - 0 1");
     evaluate();
-    EXPECT_EQ(map_byte_at(attack_map[WHITE], sq('d', 4)), 17);
-    EXPECT_EQ(map_byte_at(attack_map[BLACK], sq('d', 4)), 9);
-    EXPECT_EQ(hung_value(WHITE), 900);
-    EXPECT_EQ(hung_value(BLACK), 100);
-    EXPECT_EQ(capture_gain(sq('d', 4), sq('e', 5)), 1);
+    EXPECT_EQ(map_byte_at(maps_of(0).of(WHITE), sq('d', 4)), 17);
+    EXPECT_EQ(map_byte_at(maps_of(0).of(BLACK), sq('d', 4)), 9);
+    EXPECT_EQ(hung_value(maps_of(0), WHITE), 900);
+    EXPECT_EQ(hung_value(maps_of(0), BLACK), 100);
+    EXPECT_EQ(capture_gain(maps_of(0), sq('d', 4), sq('e', 5)), 1);
 }
 
 TEST(EvalExchange, CaptureGain) {
@@ -102,21 +102,21 @@ TEST(EvalExchange, CaptureGain) {
     for (const auto& c : cases) {
         setup_eval(c.fen);
         evaluate();
-        EXPECT_EQ(capture_gain(c.from, c.to), c.expected) << c.fen;
+        EXPECT_EQ(capture_gain(maps_of(0), c.from, c.to), c.expected) << c.fen;
     }
 }
 
 TEST(EvalExchange, HungValue) {
     setup_eval(START_FEN);
     evaluate();
-    EXPECT_EQ(hung_value(WHITE), 0);
-    EXPECT_EQ(hung_value(BLACK), 0);
+    EXPECT_EQ(hung_value(maps_of(0), WHITE), 0);
+    EXPECT_EQ(hung_value(maps_of(0), BLACK), 0);
     // Rook a5 hit by the c7 bishop and undefended: 5. Knight e5 hit by the
     // d6 pawn, defended by the rook: 3 - 1. Each piece counts on its own.
     setup_eval("4k3/2b5/3p4/R3N3/8/8/8/4K3 w - - 0 1");
     evaluate();
-    EXPECT_EQ(hung_value(WHITE), 700);
-    EXPECT_EQ(hung_value(BLACK), 0);
+    EXPECT_EQ(hung_value(maps_of(0), WHITE), 700);
+    EXPECT_EQ(hung_value(maps_of(0), BLACK), 0);
 }
 
 }  // namespace

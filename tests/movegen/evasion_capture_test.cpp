@@ -27,7 +27,7 @@ constexpr const char* KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBB
 // builds the attack maps it reads.
 std::vector<Move> evasions_now() {
     evaluate();
-    generate_evasions();
+    generate_evasions(maps_of(search_ply));
     return current_moves();
 }
 

@@ -39,17 +39,17 @@ TEST(ExposesKing, AgreesWithAttackTestOverRandomGames) {
                 evaluate();  // this ply's maps
                 const int p = search_ply;
                 const bool in_check = attacked_by(xside, king_square(side)) != 0;
-                if (in_check) generate_evasions();
+                if (in_check) generate_evasions(maps_of(p));
                 else generate_moves();
                 std::vector<Move> legal;
                 for (int i = list_start(); i < list_end(); ++i) {
                     const Move m = move_buffer[i].move;
                     const bool quiet = !(m & MOVE_CAPTURE) && !move_promo(m);
-                    const int before = !in_check && quiet ? quiet_move_exposes_king(m, ply_map(p, xside)) : -1;
+                    const int before = !in_check && quiet ? quiet_move_exposes_king(m, maps_of(p).of(xside)) : -1;
                     make_move(m);
                     const int full = attacked_by(side, king_square(xside));
                     if (!in_check) {
-                        ASSERT_EQ(exposes_king(m, ply_map(p, side)), full)
+                        ASSERT_EQ(exposes_king(m, maps_of(p).of(side)), full)
                             << start << " game " << game << " step " << step << " move " << move_to_text(m);
                         ++compared;
                     }

@@ -38,7 +38,7 @@ protected:
         init_search();
         evaluate();
         generate_moves();
-        score_moves(hash_move);
+        score_moves(maps_of(search_ply), hash_move);
     }
 
     static int32_t score_of(Move m) {
@@ -87,7 +87,7 @@ TEST_F(OrderingTest, PickExhaustion) {
     search_ply = 0;
     ply_stack[0].list_begin = 7;
     ply_stack[1].list_begin = 7;
-    score_moves(0);
+    score_moves(maps_of(search_ply), 0);
     EXPECT_EQ(ply_stack[0].pick_last, 6);
     EXPECT_EQ(pick_move(), 0u);
 }
@@ -112,7 +112,7 @@ TEST_F(OrderingTest, CaptureScores) {
         const Move m = find_move(c.move);
         ASSERT_NE(m, 0u) << c.fen << " " << c.move;
         ASSERT_TRUE(m & MOVE_CAPTURE) << c.move;
-        score_moves(0);
+        score_moves(maps_of(search_ply), 0);
         EXPECT_EQ(score_of(m), c.score) << c.fen << " " << c.move;
     }
 }
@@ -128,29 +128,29 @@ TEST_F(OrderingTest, HashMoveKillersAndHistory) {
     score_position(fen, capture);
     EXPECT_EQ(score_of(capture), 1000000);
     ply_stack[0].killer1 = k1;
-    score_moves(k1);
+    score_moves(maps_of(search_ply), k1);
     EXPECT_EQ(score_of(k1), 1000000);
 
     // A capture is scored as a capture even when it is a killer.
     ply_stack[0].killer1 = capture;
     ply_stack[0].killer2 = k2;
     ply_stack[0].mate_killer = mk;
-    score_moves(0);
+    score_moves(maps_of(search_ply), 0);
     EXPECT_EQ(score_of(capture), 800950);
     EXPECT_EQ(score_of(k2), 400000);
     EXPECT_EQ(score_of(mk), 900000);
 
     // mate_killer before killer1; then killer1, killer2.
     ply_stack[0].killer1 = mk;
-    score_moves(0);
+    score_moves(maps_of(search_ply), 0);
     EXPECT_EQ(score_of(mk), 900000);
     ply_stack[0].mate_killer = 0;
-    score_moves(0);
+    score_moves(maps_of(search_ply), 0);
     EXPECT_EQ(score_of(mk), 500000);
 
     // History: (counter * 256) / (hist + 1) in unsigned arithmetic.
     ply_stack[0].killer1 = ply_stack[0].killer2 = 0;
-    score_moves(0);
+    score_moves(maps_of(search_ply), 0);
     EXPECT_EQ(score_of(quiet), 0);  // a fresh search: hist 0, every counter 0
     const int from = move_from(quiet), to = move_to(quiet);
     struct HistoryCase {
@@ -170,7 +170,7 @@ TEST_F(OrderingTest, HashMoveKillersAndHistory) {
         history[WHITE][from][to] = h.counter;
         history[BLACK][from][to] = 12345;  // the other side's counter is not read
         hist = h.hist;
-        score_moves(0);
+        score_moves(maps_of(search_ply), 0);
         EXPECT_EQ(score_of(quiet), h.score) << "counter " << h.counter << " hist " << h.hist;
     }
 }
