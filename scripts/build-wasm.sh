@@ -18,7 +18,11 @@ cd "$(dirname "$0")/.."
 export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 command -v emcmake >/dev/null || { echo "emcmake not found: install the Debian package emscripten" >&2; exit 2; }
 
-emcmake cmake -S . -B build-wasm -DCMAKE_BUILD_TYPE=Release -DVOSSIK_TESTS=OFF -DVOSSIK_BENCH=OFF >/dev/null
+# emcmake reports its command line; only a failure's messages are shown.
+if ! out=$(emcmake cmake -S . -B build-wasm -DCMAKE_BUILD_TYPE=Release -DVOSSIK_TESTS=OFF -DVOSSIK_BENCH=OFF 2>&1); then
+  printf '%s\n' "$out" >&2
+  exit 1
+fi
 cmake --build build-wasm -j"$(nproc)" --target vossik >/dev/null
 # An assertion's text is in the .wasm only when the checks were compiled in.
 if grep -aq 'board_consistent()' build-wasm/vossik.wasm; then

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Release archives, made by CPack into dist/:
+# Release archives in dist/, made by CPack and npm pack:
 #   vossik-<version>-linux-x86_64.tar.gz   the engine, vossik.6, README.md, CHANGELOG.md and COPYING in one folder
 #   vossik_<version>-1_amd64.deb           /usr/games/vossik, vossik(6), README, changelogs, copyright
 #   vossik-<version>-windows-x86_64.zip    vossik.exe, README.md, CHANGELOG.md and COPYING.txt in one folder
-# from a release build without tests (build-pkg/) and the cross build
-# (build-win/). Then it checks what each holds, runs lintian on the Debian
-# package (any error or warning that its overrides do not cover fails), and
-# unpacks the tarball and the zip and checks that each engine answers uci
-# with uciok, vossik.exe under wine (skipped when wine64 is not installed).
-# Needs g++-mingw-w64-x86-64, dpkg-dev for the package's dependency list, and
-# lintian (skipped with a message when it is missing).
+#   vossik-wasm-<version>.tgz              the npm package of the WebAssembly engine (npm pack in web/engine/)
+# from a release build without tests (build-pkg/), the cross build
+# (build-win/) and the WebAssembly build (build-wasm/, scripts/build-wasm.sh).
+# Then it checks what each holds, runs lintian on the Debian package (any
+# error or warning that its overrides do not cover fails), and unpacks the
+# archives and checks that each engine answers uci with uciok, vossik.exe
+# under wine (skipped when wine64 is not installed) and the npm package's
+# under node. Needs g++-mingw-w64-x86-64, dpkg-dev for the package's
+# dependency list, lintian (skipped with a message when it is missing), and
+# emscripten and node (with npm).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -28,10 +31,16 @@ mkdir -p dist
 rm -rf dist/_CPack_Packages
 
 version=$(sed -n 's/^project(vossik VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+wasm_version=$(node -p 'require("./web/engine/package.json").version')
+[ "$wasm_version" = "$version" ] ||
+  { echo "web/engine/package.json has version $wasm_version, the engine $version" >&2; exit 1; }
+scripts/build-wasm.sh >/dev/null
+(cd web/engine && npm pack --silent --pack-destination "$OLDPWD/dist" >/dev/null)
+wasm=dist/vossik-wasm-$version.tgz
 tarball=dist/vossik-$version-linux-x86_64.tar.gz
 deb=dist/vossik_${version}-1_amd64.deb
 zip=dist/vossik-$version-windows-x86_64.zip
-for f in "$tarball" "$deb" "$zip"; do
+for f in "$tarball" "$deb" "$zip" "$wasm"; do
   [ -f "$f" ] || { echo "$f was not made" >&2; exit 1; }
 done
 
@@ -52,6 +61,8 @@ t=vossik-$version-linux-x86_64
 holds "$tarball" "$t/vossik" "$t/vossik.6" "$t/README.md" "$t/CHANGELOG.md" "$t/COPYING"
 w=vossik-$version-windows-x86_64
 holds "$zip" "$w/vossik.exe" "$w/README.md" "$w/CHANGELOG.md" "$w/COPYING.txt"
+holds "$wasm" package/vossik.wasm package/vossik.js package/vossik-worker.js package/vossik-engine.js \
+  package/vossik.mjs package/package.json package/README.md package/COPYING
 d=/usr/share/doc/vossik
 holds "$deb" /usr/games/vossik /usr/share/man/man6/vossik.6.gz "$d/README.md" "$d/changelog.gz" \
   "$d/changelog.Debian.gz" "$d/copyright" /usr/share/lintian/overrides/vossik
@@ -67,7 +78,7 @@ fi
 
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
-(cd "$unpacked" && tar xzf "$OLDPWD/$tarball" && cmake -E tar xf "$OLDPWD/$zip")
+(cd "$unpacked" && tar xzf "$OLDPWD/$tarball" && cmake -E tar xf "$OLDPWD/$zip" && tar xzf "$OLDPWD/$wasm")
 answers_uci() {
   local out
   out=$(printf 'uci\nquit\n' | "$@")
@@ -86,4 +97,6 @@ if command -v wine64 >/dev/null || [ -x /usr/lib/wine/wine64 ]; then
 else
   echo "zip: not checked (wine64 is not installed)"
 fi
-ls -l "$tarball" "$deb" "$zip"
+answers_uci node "$unpacked/package/vossik.mjs"
+echo "npm package: its engine answers uci under node"
+ls -l "$tarball" "$deb" "$zip" "$wasm"
