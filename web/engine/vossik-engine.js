@@ -35,6 +35,12 @@ function folderUrl(baseUrl) {
 // options.Worker: the worker class (a browser's Worker by default).
 export function createEngine(options = {}) {
     const WorkerClass = options.Worker || globalThis.Worker;
+    if (typeof SharedArrayBuffer === 'undefined' || globalThis.crossOriginIsolated === false) {
+        throw new Error(
+            'the Vossik engine needs a cross-origin isolated page for its SharedArrayBuffer: ' +
+                'serve it with Cross-Origin-Opener-Policy: same-origin and Cross-Origin-Embedder-Policy: require-corp',
+        );
+    }
     const ring = new SharedArrayBuffer(HEADER_BYTES + RING_BYTES);
     const words = new Int32Array(ring, 0, HEADER_BYTES / 4);
     const bytes = new Uint8Array(ring, HEADER_BYTES);
