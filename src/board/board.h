@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The position: 0x88 board with guard entries, piece lists threaded through
-// one link table, position state, Zobrist keys, ply stack, game history,
-// FEN set-up and make/unmake.
+// The position (layer 1, the bottom; includes no other folder): 0x88 board
+// with guard entries, piece lists threaded through one link table, position
+// state, Zobrist keys, ply stack, game history, FEN set-up and make/unmake.
 #pragma once
 
 #include <array>
@@ -38,6 +38,17 @@ inline constexpr int LIST_END = 128;   // any link of 128 or more ends a list
 inline constexpr bool on_board(int s) { return (s & 0x88) == 0; }
 inline constexpr int file_of(int s) { return s & 15; }
 inline constexpr int rank_of(int s) { return s >> 4; }
+
+// Rank index of a square seen from each colour; 0 off the board.
+inline constexpr std::array<std::array<int32_t, 128>, 2> relative_rank = [] {
+    std::array<std::array<int32_t, 128>, 2> t{};
+    for (int s = 0; s < 128; ++s)
+        if (on_board(s)) {
+            t[WHITE][s] = rank_of(s);
+            t[BLACK][s] = 7 - rank_of(s);
+        }
+    return t;
+}();
 
 // Castling bits of `castle`.
 enum : int { CASTLE_WK = 1, CASTLE_WQ = 2, CASTLE_BK = 4, CASTLE_BQ = 8 };
@@ -296,6 +307,10 @@ int unmake_move(Move move);
 void make_null_move();
 // Takes make_null_move back: the state of the ply it was made at.
 void unmake_null_move();
+
+// Centipawns by piece code; EMPTY (16) reads 0.
+inline constexpr int32_t piece_value[17] = {0,   100, 330, 330, 530,  1050,  10000, 0, 0,
+                                            100, 330, 330, 530, 1050, 10000, 0,     0};
 
 // Sum of piece_value over the non-king pieces on the board.
 int32_t board_material();

@@ -3,7 +3,6 @@
 #include <cassert>
 
 #include "board/board.h"
-#include "eval/eval.h"
 
 namespace vossik {
 
@@ -48,8 +47,6 @@ int make_move(Move move) {
     // Checked as changes: after a FEN error the key starts from 0, not from the board.
     const int32_t material_before = board_material();
     const uint64_t scratch_key_before = compute_key();
-    // The maps made for this position, which the next ply's maps start from.
-    assert(maps_consistent(search_ply));
 #endif
 
     r.saved_enpassant = enpassant;
@@ -199,12 +196,10 @@ int unmake_move(Move move) {
     }
 
     assert(board_consistent());
-    assert(maps_consistent(search_ply));
     return 0;
 }
 
 void make_null_move() {
-    assert(maps_consistent(search_ply));
     PlyRecord& r = ply_stack[search_ply];
     PlyRecord& n = ply_stack[search_ply + 1];
     r.saved_enpassant = enpassant;
@@ -236,7 +231,6 @@ void unmake_null_move() {
     castle = r.saved_castle;
     fifty = r.saved_fifty;
     hash_key = r.saved_hash_key;
-    assert(maps_consistent(search_ply));
 }
 
 }  // namespace vossik

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Static evaluation: constant tables, attack maps, pawn structure, king
-// safety and the exchange tables.
+// Static evaluation (layer 4, above board, attacks and movegen): constant
+// tables, pawn structure, king safety and the exchange tables, read off the
+// attack maps of the position.
 #pragma once
 
 #include <array>
@@ -8,33 +9,15 @@
 #include <cassert>
 #include <cstdint>
 
+#include "attacks/attacks.h"
 #include "board/board.h"
 
 namespace vossik {
 
 // ---- Shared constant tables ---------------------------------------------------
 
-// Centipawns by piece code; EMPTY (16) reads 0.
-inline constexpr int32_t piece_value[17] = {0,   100, 330, 330, 530,  1050,  10000, 0, 0,
-                                            100, 330, 330, 530, 1050, 10000, 0,     0};
-
 inline constexpr int32_t OPENING_MATERIAL = 8460;
 inline constexpr int32_t ENDGAME_MATERIAL = 2730;
-
-// Rank index of a square seen from each colour; 0 off the board.
-inline constexpr std::array<std::array<int32_t, 128>, 2> relative_rank = [] {
-    std::array<std::array<int32_t, 128>, 2> t{};
-    for (int s = 0; s < 128; ++s)
-        if (on_board(s)) {
-            t[WHITE][s] = rank_of(s);
-            t[BLACK][s] = 7 - rank_of(s);
-        }
-    return t;
-}();
-
-// King-move distance by the absolute difference of two squares (built at start-up).
-extern uint8_t distance[120];
-void init_distance();
 
 // Piece-square tables [colour][square] (black mirrors white, with the
 // exceptions noted where they are defined).
@@ -85,8 +68,6 @@ inline constexpr int32_t development_penalty[6] = {0, 10, 21, 41, 65, 100};
 // By colour and absolute rank index.
 inline constexpr int32_t passed_pawn_bonus[2][8] = {{0, 5, 10, 20, 35, 55, 90, 0}, {0, 90, 55, 35, 20, 10, 5, 0}};
 
-struct AttackMaps;
-
 // ---- Exchange tables -----------------------------------------------------------
 
 // Pawn units by piece code; EMPTY (16) reads 0.
@@ -107,62 +88,7 @@ void init_exchange_table();
 int capture_gain(const AttackMaps& maps, int from, int to);
 int hung_value(const AttackMaps& maps, int colour);
 
-// ---- Attack maps and evaluation ---------------------------------------------------
-
-// The attack maps of one ply's position (layout and update at the head of
-// maps.cpp): by colour the attackers of each square counted by kind, the
-// empty squares each slider reaches, the occupied squares and the sliders'
-// squares.
-struct alignas(64) AttackMaps {
-    uint16_t counts[2][256];  // square s at entry 64 + s
-    uint8_t mobility[128];    // by the square of a bishop, rook or queen
-    uint64_t occupied;        // bit rank * 8 + file
-    uint64_t sliders[2];      // [0] bishops and queens, [1] rooks and queens
-    // The map of a colour, indexed by square.
-    const uint16_t* of(int colour) const { return counts[colour] + 64; }
-};
-extern AttackMaps ply_maps[PLY_STACK_SIZE];
-// The maps of ply p as made last.
-inline const AttackMaps& maps_of(int p) { return ply_maps[p]; }
-
-// One attacker of a kind in a count word, by kind (8 pawn .. 128 king as rows 0 .. 4).
-inline constexpr uint16_t count_step[5] = {1, 1 << 2, 1 << 6, 1 << 9, 1 << 13};
-inline constexpr int COUNT_BITS = 14;
-
-// The map byte of a word: the kind bits of the kinds present and the number
-// of attackers, stopping at 7.
-inline constexpr std::array<uint8_t, 1 << COUNT_BITS> map_byte = [] {
-    std::array<uint8_t, 1 << COUNT_BITS> t{};
-    for (int w = 0; w < (1 << COUNT_BITS); ++w) {
-        const int n[5] = {w & 3, (w >> 2) & 15, (w >> 6) & 7, (w >> 9) & 15, (w >> 13) & 1};
-        int total = 0, kinds = 0;
-        for (int row = 0; row < 5; ++row) {
-            total += n[row];
-            if (n[row]) kinds |= 8 << row;
-        }
-        t[w] = uint8_t(kinds | (total < 7 ? total : 7));
-    }
-    return t;
-}();
-
-// The map byte of square s, on the board (off-board entries have no meaning).
-inline uint8_t map_byte_at(const uint16_t* map, int s) {
-    assert(map[s] < map_byte.size());
-    return map_byte[map[s]];
-}
-
-// Makes the maps of ply p, the current position's: from ply p - 1's maps and
-// the delta of the move made there, when those maps were made for the
-// position the move started from, else from the board.
-const AttackMaps& make_maps(int p);
-// From now on no ply's maps count as made for a position (the next ones are built from the board).
-void forget_maps();
-// Ply p's maps agree with a build from the board, or were not made for the
-// current position.
-bool maps_consistent(int p);
-
-// The side to move's king is attacked, told by the maps of its position.
-inline bool in_check(const AttackMaps& maps) { return maps.of(xside)[king_square(side)] != 0; }
+// ---- Evaluation ---------------------------------------------------------------------
 
 extern int32_t mg_score[2];
 extern int32_t eg_score[2];

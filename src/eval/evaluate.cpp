@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "eval/eval.h"
-#include "movegen/movegen.h"
 
 namespace vossik {
 

@@ -175,15 +175,4 @@ constinit const SquareTable king_mg_pst = king_mg_table();
 constinit const SquareTable king_eg_pst = from_grid(king_eg_grid);
 constinit const SquareTable king_zone_base = from_grid(king_zone_grid);
 
-uint8_t distance[120];
-
-void init_distance() {
-    for (int a = 0; a < 128; a = (a + 9) & ~8)
-        for (int b = 0; b < 128; b = (b + 9) & ~8) {
-            const int df = file_of(a) > file_of(b) ? file_of(a) - file_of(b) : file_of(b) - file_of(a);
-            const int dr = rank_of(a) > rank_of(b) ? rank_of(a) - rank_of(b) : rank_of(b) - rank_of(a);
-            distance[a > b ? a - b : b - a] = uint8_t(df > dr ? df : dr);
-        }
-}
-
 }  // namespace vossik

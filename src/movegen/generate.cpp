@@ -4,7 +4,6 @@
 #include <type_traits>
 #include <utility>
 
-#include "eval/eval.h"
 #include "movegen/movegen.h"
 
 namespace vossik {

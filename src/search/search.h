@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Search: transposition table, iterative deepening and the root loop, the
-// principal variation search, quiescence, move ordering and the PV table.
+// Search (layer 5, above board, attacks, movegen and eval): transposition
+// table, iterative deepening and the root loop, the principal variation
+// search, quiescence, move ordering and the PV table.
 #pragma once
 
 #include <cstdint>

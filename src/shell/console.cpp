@@ -200,7 +200,24 @@ void cmd_undo() {
 
 void cmd_perft() {
     undo_count = 0;
-    perft_command(input_line);
+    long depth = std::strtol(input_line, nullptr, 10);
+    if (depth < 0) depth = 0;
+    if (depth > PERFT_MAX_DEPTH) {
+        std::printf("perft depth %ld is too deep (at most %d)\n", depth, PERFT_MAX_DEPTH);
+        return;
+    }
+    if (!position_playable()) {
+        std::printf("illegal position\n");
+        return;
+    }
+    std::printf("perft for depth %d\n", int(depth));
+    const uint32_t t0 = now_ms();
+    search_ply = 0;
+    const uint64_t count = perft(int(depth));
+    uint32_t elapsed = now_ms() - t0;
+    if (elapsed == 0) elapsed = 1;
+    std::printf("Nodes: %" PRIu64 "   time: %u.%u   Nodes/sec: %" PRIu64 "\n", count, elapsed / 1000, elapsed % 1000,
+                (count / elapsed) * 1000);
 }
 
 void print_command_list() {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Engine shell: start-up, the command loop, UCI and console commands, the
-// go command with its time allocation, input polling during a search, and
-// the input buffer and the small platform layer they stand on.
+// Engine shell (layer 6, the top; may include every folder): start-up, the
+// command loop, UCI and console commands, the go command with its time
+// allocation, input polling during a search, and the input buffer and the
+// small platform layer they stand on.
 #pragma once
 
 #include <cstddef>

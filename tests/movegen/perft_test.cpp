@@ -34,11 +34,10 @@ int64_t perft_nodes(const char* fen, int depth) {
     test::setup(fen);
     const auto before = movetest::snapshot();
     search_ply = 0;
-    nodes = 0;
-    perft(depth);
+    const int64_t count = int64_t(perft(depth));
     EXPECT_EQ(movetest::diff(movetest::snapshot(), before), "") << fen << " depth " << depth;
     EXPECT_EQ(search_ply, 0);
-    return nodes;
+    return count;
 }
 
 struct PerftCase {

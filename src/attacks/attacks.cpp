@@ -1,10 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "eval/eval.h"
-#include "movegen/movegen.h"
+// The direction table, the distance table, and the attack, check and
+// legality tests read straight from the board.
+#include "attacks/attacks.h"
 
 namespace vossik {
 
 Direction direction_area[256];
+uint8_t distance[120];
+
+void init_distance() {
+    for (int a = 0; a < 128; a = (a + 9) & ~8)
+        for (int b = 0; b < 128; b = (b + 9) & ~8) {
+            const int df = file_of(a) > file_of(b) ? file_of(a) - file_of(b) : file_of(b) - file_of(a);
+            const int dr = rank_of(a) > rank_of(b) ? rank_of(a) - rank_of(b) : rank_of(b) - rank_of(a);
+            distance[a > b ? a - b : b - a] = uint8_t(df > dr ? df : dr);
+        }
+}
 
 void init_direction_table() {
     for (auto& e : direction_area) e = Direction{0, 0};

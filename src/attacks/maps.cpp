@@ -41,8 +41,7 @@
 #include <cassert>
 #include <cstring>
 
-#include "eval/eval.h"
-#include "movegen/movegen.h"
+#include "attacks/attacks.h"
 
 namespace vossik {
 

@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Attacks (layer 2, above board): the step lists and the direction table, the
+// attack, check and legality tests from the board, and the attack maps of
+// each ply with their in-check test.
+#pragma once
+
+#include <array>
+#include <cassert>
+#include <cstdint>
+
+#include "board/board.h"
+
+namespace vossik {
+
+// ---- Step lists (the generators follow their order) ------------------------------
+
+inline constexpr int knight_steps[9] = {14, 31, 33, 18, -14, -31, -33, -18, 0};
+inline constexpr int king_steps[9] = {-1, 1, 16, -16, 15, 17, -15, -17, 0};
+inline constexpr int bishop_dirs[5] = {15, 17, -15, -17, 0};
+inline constexpr int rook_dirs[5] = {-1, 1, 16, -16, 0};
+inline constexpr int queen_dirs[9] = {-1, 1, 16, -16, 15, 17, -15, -17, 0};
+// First capture, second capture, push.
+inline constexpr int pawn_steps[2][3] = {{15, 17, 16}, {-17, -15, -16}};
+
+inline constexpr const int* piece_steps[16] = {
+    nullptr, pawn_steps[WHITE], knight_steps, bishop_dirs, rook_dirs, queen_dirs, king_steps, nullptr,
+    nullptr, pawn_steps[BLACK], knight_steps, bishop_dirs, rook_dirs, queen_dirs, king_steps, nullptr};
+
+// ---- Direction table -----------------------------------------------------------
+
+enum : int {
+    BPAWN_ATTACK = 1,
+    WPAWN_ATTACK = 2,
+    KNIGHT_ATTACK = 4,
+    DIAGONAL = 8,
+    ORTHOGONAL = 16,
+    LINE = 32,
+    KING_ATTACK = 64,
+};
+
+inline constexpr int32_t attack_mask[16] = {0, WPAWN_ATTACK, KNIGHT_ATTACK, DIAGONAL, ORTHOGONAL, LINE, KING_ATTACK, 0,
+                                            0, BPAWN_ATTACK, KNIGHT_ATTACK, DIAGONAL, ORTHOGONAL, LINE, KING_ATTACK, 0};
+
+struct Direction {
+    uint16_t flags;
+    int16_t step;
+};
+
+// Indexed by the difference of two squares, -128..127.
+extern Direction direction_area[256];
+inline constexpr Direction* direction_table = direction_area + 128;
+
+void init_direction_table();
+int attacked_by(int colour, int square);
+// After make_move: the mover's king is attacked, so the move was not legal.
+inline bool king_left_attacked() { return attacked_by(side, king_square(xside)) != 0; }
+int gives_check(Move move);
+// After make_move(move), for a mover whose king was not in check: 1 when the
+// move left that king attacked, as attacked_by(side, king_square(xside))
+// would say. `enemy_map` is the attack map of the side now to move, built
+// for the position before the move.
+bool exposes_king(Move move, const uint16_t* enemy_map);
+// The same answer for a move not yet made (side to move is the mover), for a
+// move that is neither a capture nor a promotion.
+int quiet_move_exposes_king(Move move, const uint16_t* enemy_map);
+
+// Each side has one king, at most 16 pieces, and the side not to move is not in check.
+bool position_playable();
+
+// ---- Distance ------------------------------------------------------------------
+
+// King-move distance by the absolute difference of two squares (built at start-up).
+extern uint8_t distance[120];
+void init_distance();
+
+// ---- Attack maps -------------------------------------------------------------------
+
+// The attack maps of one ply's position (layout and update at the head of
+// maps.cpp): by colour the attackers of each square counted by kind, the
+// empty squares each slider reaches, the occupied squares and the sliders'
+// squares.
+struct alignas(64) AttackMaps {
+    uint16_t counts[2][256];  // square s at entry 64 + s
+    uint8_t mobility[128];    // by the square of a bishop, rook or queen
+    uint64_t occupied;        // bit rank * 8 + file
+    uint64_t sliders[2];      // [0] bishops and queens, [1] rooks and queens
+    // The map of a colour, indexed by square.
+    const uint16_t* of(int colour) const { return counts[colour] + 64; }
+};
+extern AttackMaps ply_maps[PLY_STACK_SIZE];
+// The maps of ply p as made last.
+inline const AttackMaps& maps_of(int p) { return ply_maps[p]; }
+
+// One attacker of a kind in a count word, by kind (8 pawn .. 128 king as rows 0 .. 4).
+inline constexpr uint16_t count_step[5] = {1, 1 << 2, 1 << 6, 1 << 9, 1 << 13};
+inline constexpr int COUNT_BITS = 14;
+
+// The map byte of a word: the kind bits of the kinds present and the number
+// of attackers, stopping at 7.
+inline constexpr std::array<uint8_t, 1 << COUNT_BITS> map_byte = [] {
+    std::array<uint8_t, 1 << COUNT_BITS> t{};
+    for (int w = 0; w < (1 << COUNT_BITS); ++w) {
+        const int n[5] = {w & 3, (w >> 2) & 15, (w >> 6) & 7, (w >> 9) & 15, (w >> 13) & 1};
+        int total = 0, kinds = 0;
+        for (int row = 0; row < 5; ++row) {
+            total += n[row];
+            if (n[row]) kinds |= 8 << row;
+        }
+        t[w] = uint8_t(kinds | (total < 7 ? total : 7));
+    }
+    return t;
+}();
+
+// The map byte of square s, on the board (off-board entries have no meaning).
+inline uint8_t map_byte_at(const uint16_t* map, int s) {
+    assert(map[s] < map_byte.size());
+    return map_byte[map[s]];
+}
+
+// Makes the maps of ply p, the current position's: from ply p - 1's maps and
+// the delta of the move made there, when those maps were made for the
+// position the move started from, else from the board.
+const AttackMaps& make_maps(int p);
+// From now on no ply's maps count as made for a position (the next ones are built from the board).
+void forget_maps();
+// Ply p's maps agree with a build from the board, or were not made for the
+// current position.
+bool maps_consistent(int p);
+
+// The side to move's king is attacked, told by the maps of its position.
+inline bool in_check(const AttackMaps& maps) { return maps.of(xside)[king_square(side)] != 0; }
+
+}  // namespace vossik
