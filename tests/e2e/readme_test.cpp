@@ -265,7 +265,9 @@ const Claim claims[] = {
      [] {
          const Timed t = timed_run(open_session(
              {Chunk("uci\ngo ponder wtime 60000\n"), Chunk("stop\n", 200), Chunk("quit\n", 0, "bestmove")}));
-         EXPECT_LT(t.ms, 3000);
+         // A ponder search never ends by itself: the bound only has to leave a
+         // loaded sanitizer build its time (one at load 33 took 4 s).
+         EXPECT_LT(t.ms, 8000);
          EXPECT_EQ(uci_answers(t.outcome.out), (Lines{"bestmove", "Bye"}));
      }},
     {"During any search it answers `isready` with `readyok`, also when the `isready` came in the same write as "
