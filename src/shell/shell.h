@@ -136,8 +136,9 @@ void set_up_position(const char* fen);
 // ---- UCI set-up, go, polling -----------------------------------------------------------
 
 // Bits of go_mode: a search that the clock does not end, released by stop
-// (infinite) or by stop or ponderhit (pondering).
-enum : int { GO_INFINITE = 1, GO_PONDER = 2, GO_UNTIMED = GO_INFINITE | GO_PONDER };
+// (infinite) or by stop or ponderhit (pondering). GO_TIMED, no bit, is a
+// search the clock ends.
+enum : int { GO_TIMED = 0, GO_INFINITE = 1, GO_PONDER = 2, GO_UNTIMED = GO_INFINITE | GO_PONDER };
 extern int go_mode;
 extern uint32_t stop_time;
 extern int32_t time_left;

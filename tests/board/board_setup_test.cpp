@@ -18,6 +18,7 @@ using movetest::list_fault;
 using movetest::list_squares;
 using movetest::set_board_exact;
 using movetest::sq;
+using movetest::squares;
 
 TEST(BoardClear, EmptyBoardGuardsAndState) {
     test::setup(START_FEN);
@@ -27,8 +28,8 @@ TEST(BoardClear, EmptyBoardGuardsAndState) {
         ASSERT_EQ(board[s], expected) << "index " << s;
     }
     // Knight steps from the corners land on guard entries inside the array.
-    EXPECT_EQ(board[-33], GUARD);
-    EXPECT_EQ(board[152], GUARD);
+    EXPECT_EQ(board[A1 - 33], GUARD);
+    EXPECT_EQ(board[H8 + 33], GUARD);
     for (int code = 0; code < 16; ++code) EXPECT_EQ(piece_links[LIST_HEAD + code].next, LIST_END) << "code " << code;
     for (int s = 0; s < 128; ++s) {
         EXPECT_EQ(piece_links[s].next, 0) << s;
@@ -46,18 +47,18 @@ TEST(BoardClear, EmptyBoardGuardsAndState) {
 TEST(BoardFen, StartPositionListsRunFromLastNamedToFirst) {
     test::setup(START_FEN);
     const std::vector<std::pair<int, std::vector<int>>> lists = {
-        {WHITE_PAWN, {23, 22, 21, 20, 19, 18, 17, 16}},
-        {WHITE_KNIGHT, {6, 1}},
-        {WHITE_BISHOP, {5, 2}},
-        {WHITE_ROOK, {7, 0}},
-        {WHITE_QUEEN, {3}},
-        {WHITE_KING, {4}},
-        {BLACK_PAWN, {103, 102, 101, 100, 99, 98, 97, 96}},
-        {BLACK_KNIGHT, {118, 113}},
-        {BLACK_BISHOP, {117, 114}},
-        {BLACK_ROOK, {119, 112}},
-        {BLACK_QUEEN, {115}},
-        {BLACK_KING, {116}},
+        {WHITE_PAWN, squares("h2 g2 f2 e2 d2 c2 b2 a2")},
+        {WHITE_KNIGHT, squares("g1 b1")},
+        {WHITE_BISHOP, squares("f1 c1")},
+        {WHITE_ROOK, squares("h1 a1")},
+        {WHITE_QUEEN, squares("d1")},
+        {WHITE_KING, squares("e1")},
+        {BLACK_PAWN, squares("h7 g7 f7 e7 d7 c7 b7 a7")},
+        {BLACK_KNIGHT, squares("g8 b8")},
+        {BLACK_BISHOP, squares("f8 c8")},
+        {BLACK_ROOK, squares("h8 a8")},
+        {BLACK_QUEEN, squares("d8")},
+        {BLACK_KING, squares("e8")},
     };
     for (const auto& [code, squares] : lists) EXPECT_EQ(list_squares(code), squares) << "code " << code;
     for (int code : {0, 7, 8, 15}) EXPECT_EQ(list_first(code), LIST_END) << "code " << code;
@@ -78,7 +79,7 @@ TEST(BoardFen, StateFields) {
         int side, castle, enpassant;
     };
     const std::vector<Case> cases = {
-        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", BLACK, 15, 36},
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", BLACK, 15, sq("e3")},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w Kq - 0 1", WHITE, 9, NO_SQUARE},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1", WHITE, 0, NO_SQUARE},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 45 60", WHITE, 15, NO_SQUARE},
@@ -122,7 +123,7 @@ TEST(BoardFen, KeyIgnoresEnPassantAndTogglesWithSide) {
     EXPECT_EQ(hash_key ^ side_key, with_ep);
     // No rights still carries castle entry 0.
     test::setup("4k3/8/8/8/8/8/8/4K3 w - -");
-    EXPECT_EQ(hash_key, piece_keys[WHITE_KING][4] ^ piece_keys[BLACK_KING][116] ^ castle_keys[0]);
+    EXPECT_EQ(hash_key, piece_keys[WHITE_KING][E1] ^ piece_keys[BLACK_KING][E8] ^ castle_keys[0]);
 }
 
 // Bad characters and overlong placements: "FEN error ", -1, and a position
@@ -216,7 +217,7 @@ TEST(BoardFen, EnPassantFieldOnlyOnThirdOrSixthRank) {
             // The same cases seen from black: the third rank instead of the sixth.
             if (base == black_to_move && field.size() == 2 && field[1] == '6') field[1] = '3';
             const std::string fen = std::string(base) + field + " 0 1";
-            const int expected = (base == black_to_move && c.expected != NO_SQUARE) ? c.expected - 48 : c.expected;
+            const int expected = (base == black_to_move && c.expected != NO_SQUARE) ? sq(field.c_str()) : c.expected;
             test::setup(START_FEN);
             EXPECT_EQ(set_board_exact(fen), 0) << fen;
             EXPECT_EQ(enpassant, expected) << fen;
@@ -268,10 +269,10 @@ TEST(BoardKeys, PieceKeysFollowSplitMixRule) {
         uint64_t key;
     };
     const Fixed fixed[] = {
-        {WHITE_ROOK, 0, 0x5cd1e19b3889da6cULL},   {WHITE_ROOK, 3, 0x5328e60b75f45cf6ULL},
-        {WHITE_ROOK, 5, 0x18bc652314464b68ULL},   {WHITE_ROOK, 7, 0x3f6f628f644cc580ULL},
-        {BLACK_ROOK, 112, 0xbe63d25c69e39125ULL}, {BLACK_ROOK, 115, 0x645cadfabee7fcffULL},
-        {BLACK_ROOK, 117, 0x295bc481bdb72b98ULL}, {BLACK_ROOK, 119, 0xeaf751b36b062bcdULL},
+        {WHITE_ROOK, A1, 0x5cd1e19b3889da6cULL}, {WHITE_ROOK, D1, 0x5328e60b75f45cf6ULL},
+        {WHITE_ROOK, F1, 0x18bc652314464b68ULL}, {WHITE_ROOK, H1, 0x3f6f628f644cc580ULL},
+        {BLACK_ROOK, A8, 0xbe63d25c69e39125ULL}, {BLACK_ROOK, D8, 0x645cadfabee7fcffULL},
+        {BLACK_ROOK, F8, 0x295bc481bdb72b98ULL}, {BLACK_ROOK, H8, 0xeaf751b36b062bcdULL},
     };
     int mismatches = 0;
     for (int c = 0; c < 15; ++c)

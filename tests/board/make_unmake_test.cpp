@@ -21,8 +21,10 @@ using movetest::diff;
 using movetest::list_fault;
 using movetest::list_squares;
 using movetest::material_on_board;
+using movetest::move_word;
 using movetest::snapshot;
 using movetest::sq;
+using movetest::squares;
 
 constexpr const char* KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
 
@@ -37,7 +39,7 @@ TEST(MakeUnmake, DoubleStepFromStart) {
     test::setup(START_FEN);
     const auto before = snapshot();
     const Move m = play_text("e2e4");
-    ASSERT_EQ(m, 0x401434u);
+    ASSERT_EQ(m, move_word("e2e4", MOVE_PAWN));
     make_move(m);
     EXPECT_EQ(board[sq("e4")], WHITE_PAWN);
     EXPECT_EQ(board[sq("e2")], EMPTY);
@@ -47,7 +49,7 @@ TEST(MakeUnmake, DoubleStepFromStart) {
     EXPECT_EQ(xside, WHITE);
     EXPECT_EQ(ply, 1);
     EXPECT_EQ(search_ply, 1);
-    EXPECT_EQ(list_squares(WHITE_PAWN), (std::vector<int>{23, 22, 21, 52, 19, 18, 17, 16}));
+    EXPECT_EQ(list_squares(WHITE_PAWN), squares("h2 g2 f2 e4 d2 c2 b2 a2"));
     EXPECT_EQ(game_history[1].move, m);
     EXPECT_EQ(game_history[1].key, hash_key);
     EXPECT_EQ(hash_key, compute_key());
@@ -55,7 +57,7 @@ TEST(MakeUnmake, DoubleStepFromStart) {
 
     unmake_move(m);
     EXPECT_EQ(diff(snapshot(), before), "");
-    EXPECT_EQ(list_squares(WHITE_PAWN), (std::vector<int>{23, 22, 21, 20, 19, 18, 17, 16}));
+    EXPECT_EQ(list_squares(WHITE_PAWN), squares("h2 g2 f2 e2 d2 c2 b2 a2"));
 
     test::setup("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
     EXPECT_EQ(hash_key, key_after);
@@ -96,18 +98,18 @@ TEST(MakeUnmake, FiftyAndEnPassantAlongALine) {
 // A captured piece that comes back goes to the front of its list.
 TEST(MakeUnmake, CapturedPieceReturnsToFrontOfList) {
     test::setup("rn2k1nr/8/8/8/8/8/8/1R2K3 w - -");
-    ASSERT_EQ(list_squares(BLACK_KNIGHT), (std::vector<int>{118, 113}));
+    ASSERT_EQ(list_squares(BLACK_KNIGHT), squares("g8 b8"));
     const auto before = snapshot();
     const Move m = play_text("b1b8");
-    ASSERT_EQ(m, 0x100171u);
+    ASSERT_EQ(m, move_word("b1b8", MOVE_CAPTURE));
     make_move(m);
     EXPECT_EQ(captured_piece(ply_stack[0]), BLACK_KNIGHT);
     EXPECT_EQ(board[sq("b8")], WHITE_ROOK);
-    EXPECT_EQ(list_squares(BLACK_KNIGHT), (std::vector<int>{118}));
-    EXPECT_EQ(list_squares(WHITE_ROOK), (std::vector<int>{113}));
+    EXPECT_EQ(list_squares(BLACK_KNIGHT), squares("g8"));
+    EXPECT_EQ(list_squares(WHITE_ROOK), squares("b8"));
     EXPECT_EQ(hash_key, compute_key());
     unmake_move(m);
-    EXPECT_EQ(list_squares(BLACK_KNIGHT), (std::vector<int>{113, 118}));
+    EXPECT_EQ(list_squares(BLACK_KNIGHT), squares("b8 g8"));
     EXPECT_EQ(diff(snapshot(), before), "");
     EXPECT_EQ(list_fault(), "");
 }
@@ -130,47 +132,45 @@ TEST(MakeUnmake, CastlingRightsAndKeys) {
         {"r3k2r/6B1/8/8/8/8/8/R3K2R w KQkq -",
          "g7h8",
          11,
-         side_key ^ pk[WHITE_BISHOP][102] ^ pk[WHITE_BISHOP][119] ^ pk[BLACK_ROOK][119] ^ ck[15] ^ ck[11],
+         side_key ^ pk[WHITE_BISHOP][sq("g7")] ^ pk[WHITE_BISHOP][H8] ^ pk[BLACK_ROOK][H8] ^ ck[15] ^ ck[11],
          {{"h8", WHITE_BISHOP}}},
-        {both, "e1f1", 12, side_key ^ pk[WHITE_KING][4] ^ pk[WHITE_KING][5] ^ ck[15] ^ ck[12], {{"f1", WHITE_KING}}},
-        {both, "a1b1", 13, side_key ^ pk[WHITE_ROOK][0] ^ pk[WHITE_ROOK][1] ^ ck[15] ^ ck[13], {{"b1", WHITE_ROOK}}},
+        {both, "e1f1", 12, side_key ^ pk[WHITE_KING][E1] ^ pk[WHITE_KING][F1] ^ ck[15] ^ ck[12], {{"f1", WHITE_KING}}},
+        {both, "a1b1", 13, side_key ^ pk[WHITE_ROOK][A1] ^ pk[WHITE_ROOK][B1] ^ ck[15] ^ ck[13], {{"b1", WHITE_ROOK}}},
         {both,
          "h1h8",
          10,
-         side_key ^ pk[WHITE_ROOK][7] ^ pk[WHITE_ROOK][119] ^ pk[BLACK_ROOK][119] ^ ck[15] ^ ck[10],
+         side_key ^ pk[WHITE_ROOK][H1] ^ pk[WHITE_ROOK][H8] ^ pk[BLACK_ROOK][H8] ^ ck[15] ^ ck[10],
          {{"h8", WHITE_ROOK}}},
         {both,
          "e1g1",
          12,
-         side_key ^ pk[WHITE_KING][4] ^ pk[WHITE_KING][6] ^ ck[15] ^ ck[12] ^ pk[WHITE_ROOK][7] ^ pk[WHITE_ROOK][5],
+         side_key ^ pk[WHITE_KING][E1] ^ pk[WHITE_KING][G1] ^ ck[15] ^ ck[12] ^ pk[WHITE_ROOK][H1] ^ pk[WHITE_ROOK][F1],
          {{"e1", EMPTY}, {"f1", WHITE_ROOK}, {"g1", WHITE_KING}, {"h1", EMPTY}}},
         {both,
          "e1c1",
          12,
-         side_key ^ pk[WHITE_KING][4] ^ pk[WHITE_KING][2] ^ ck[15] ^ ck[12] ^ pk[WHITE_ROOK][0] ^ pk[WHITE_ROOK][3],
+         side_key ^ pk[WHITE_KING][E1] ^ pk[WHITE_KING][C1] ^ ck[15] ^ ck[12] ^ pk[WHITE_ROOK][A1] ^ pk[WHITE_ROOK][D1],
          {{"a1", EMPTY}, {"c1", WHITE_KING}, {"d1", WHITE_ROOK}, {"e1", EMPTY}}},
         {both_black,
          "e8g8",
          3,
-         side_key ^ pk[BLACK_KING][116] ^ pk[BLACK_KING][118] ^ ck[15] ^ ck[3] ^ pk[BLACK_ROOK][119] ^
-             pk[BLACK_ROOK][117],
+         side_key ^ pk[BLACK_KING][E8] ^ pk[BLACK_KING][G8] ^ ck[15] ^ ck[3] ^ pk[BLACK_ROOK][H8] ^ pk[BLACK_ROOK][F8],
          {{"e8", EMPTY}, {"f8", BLACK_ROOK}, {"g8", BLACK_KING}, {"h8", EMPTY}}},
         {both_black,
          "e8c8",
          3,
-         side_key ^ pk[BLACK_KING][116] ^ pk[BLACK_KING][114] ^ ck[15] ^ ck[3] ^ pk[BLACK_ROOK][112] ^
-             pk[BLACK_ROOK][115],
+         side_key ^ pk[BLACK_KING][E8] ^ pk[BLACK_KING][C8] ^ ck[15] ^ ck[3] ^ pk[BLACK_ROOK][A8] ^ pk[BLACK_ROOK][D8],
          {{"a8", EMPTY}, {"c8", BLACK_KING}, {"d8", BLACK_ROOK}, {"e8", EMPTY}}},
         {both_black,
          "h8h1",
          10,
-         side_key ^ pk[BLACK_ROOK][119] ^ pk[BLACK_ROOK][7] ^ pk[WHITE_ROOK][7] ^ ck[15] ^ ck[10],
+         side_key ^ pk[BLACK_ROOK][H8] ^ pk[BLACK_ROOK][H1] ^ pk[WHITE_ROOK][H1] ^ ck[15] ^ ck[10],
          {{"h1", BLACK_ROOK}}},
         // Without rights nothing changes in the castle term.
         {"r3k2r/8/8/8/8/8/8/R3K2R w - -",
          "e1d1",
          0,
-         side_key ^ pk[WHITE_KING][4] ^ pk[WHITE_KING][3],
+         side_key ^ pk[WHITE_KING][E1] ^ pk[WHITE_KING][D1],
          {{"d1", WHITE_KING}}},
     };
     for (const auto& c : cases) {
@@ -199,39 +199,39 @@ TEST(MakeUnmake, CastlingRightsAndKeys) {
 // A castled rook keeps its place in the rook list.
 TEST(MakeUnmake, CastlingRookKeepsListPlace) {
     test::setup("r3k2r/8/8/8/8/8/8/R3K2R w KQkq -");
-    ASSERT_EQ(list_squares(WHITE_ROOK), (std::vector<int>{7, 0}));
+    ASSERT_EQ(list_squares(WHITE_ROOK), squares("h1 a1"));
     make_move(play_text("e1g1"));
-    EXPECT_EQ(list_squares(WHITE_ROOK), (std::vector<int>{5, 0}));
+    EXPECT_EQ(list_squares(WHITE_ROOK), squares("f1 a1"));
     make_move(play_text("e8c8"));
-    EXPECT_EQ(list_squares(BLACK_ROOK), (std::vector<int>{119, 115}));
+    EXPECT_EQ(list_squares(BLACK_ROOK), squares("h8 d8"));
 }
 
 TEST(MakeUnmake, PromotionWithCapture) {
     test::setup("r3k2r/1P6/8/8/8/8/P7/3QK3 w - -");
-    ASSERT_EQ(list_squares(WHITE_PAWN), (std::vector<int>{16, 97}));
-    ASSERT_EQ(list_squares(BLACK_ROOK), (std::vector<int>{119, 112}));
+    ASSERT_EQ(list_squares(WHITE_PAWN), squares("a2 b7"));
+    ASSERT_EQ(list_squares(BLACK_ROOK), squares("h8 a8"));
     ply_stack[0].material = material_on_board();
     const auto before = snapshot();
     const Move m = play_text("b7a8q");
-    ASSERT_EQ(m, 0x586170u);
+    ASSERT_EQ(m, move_word("b7a8q", MOVE_PAWN | MOVE_CAPTURE));
     make_move(m);
     EXPECT_EQ(board[sq("a8")], WHITE_QUEEN);
     EXPECT_EQ(board[sq("b7")], EMPTY);
     EXPECT_EQ(captured_piece(ply_stack[0]), BLACK_ROOK);
     EXPECT_EQ(ply_stack[1].material, ply_stack[0].material - 530 + 950);
     EXPECT_EQ(ply_stack[1].material, material_on_board());
-    EXPECT_EQ(list_squares(WHITE_PAWN), (std::vector<int>{16}));
-    EXPECT_EQ(list_squares(WHITE_QUEEN), (std::vector<int>{112, 3}));
-    EXPECT_EQ(list_squares(BLACK_ROOK), (std::vector<int>{119}));
+    EXPECT_EQ(list_squares(WHITE_PAWN), squares("a2"));
+    EXPECT_EQ(list_squares(WHITE_QUEEN), squares("a8 d1"));
+    EXPECT_EQ(list_squares(BLACK_ROOK), squares("h8"));
     EXPECT_EQ(hash_key, compute_key());
     EXPECT_EQ(hash_key ^ before.key,
-              side_key ^ piece_keys[WHITE_PAWN][97] ^ piece_keys[WHITE_QUEEN][112] ^ piece_keys[BLACK_ROOK][112]);
+              side_key ^ piece_keys[WHITE_PAWN][sq("b7")] ^ piece_keys[WHITE_QUEEN][A8] ^ piece_keys[BLACK_ROOK][A8]);
     unmake_move(m);
     EXPECT_EQ(board[sq("b7")], WHITE_PAWN);
     EXPECT_EQ(board[sq("a8")], BLACK_ROOK);
-    EXPECT_EQ(list_squares(WHITE_PAWN), (std::vector<int>{97, 16}));
-    EXPECT_EQ(list_squares(BLACK_ROOK), (std::vector<int>{112, 119}));
-    EXPECT_EQ(list_squares(WHITE_QUEEN), (std::vector<int>{3}));
+    EXPECT_EQ(list_squares(WHITE_PAWN), squares("b7 a2"));
+    EXPECT_EQ(list_squares(BLACK_ROOK), squares("a8 h8"));
+    EXPECT_EQ(list_squares(WHITE_QUEEN), squares("d1"));
     EXPECT_EQ(diff(snapshot(), before), "");
 }
 
@@ -277,8 +277,10 @@ TEST(MakeUnmake, EnPassantCaptures) {
         int captured;
     };
     const std::vector<Case> cases = {
-        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6", "e5d6", 0x704453, "d5", BLACK_PAWN},
-        {"4k3/8/8/8/3Pp3/8/8/4K3 b - d3", "e4d3", 0x703423, "d4", WHITE_PAWN},
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6", "e5d6", move_word("e5d6", MOVE_PAWN | MOVE_CAPTURE | MOVE_EP), "d5",
+         BLACK_PAWN},
+        {"4k3/8/8/8/3Pp3/8/8/4K3 b - d3", "e4d3", move_word("e4d3", MOVE_PAWN | MOVE_CAPTURE | MOVE_EP), "d4",
+         WHITE_PAWN},
     };
     for (const auto& c : cases) {
         test::setup(c.fen);

@@ -38,6 +38,11 @@ TEST(E2eBoard, StartPositionLayout) {
     EXPECT_TRUE(ended_with(run("BOARD\nquit\n"), banner() + expected + "Bye\n", 0));
 }
 
+// Links of the `lists` tables that are no square: the end of a list, and the
+// head node of piece code c at LIST_HEAD + c.
+constexpr int LIST_END = 0x80;
+constexpr int LIST_HEAD = 176;
+
 // The two link tables of `lists`, parsed from the exact layout.
 struct LinkTables {
     std::array<int, 256> next{}, prev{};  // indexed by node + 64
@@ -106,30 +111,34 @@ TEST(E2eLists, StartPosition) {
     LinkTables t;
     ASSERT_TRUE(parse_lists(lists_of(""), t));
     // Heads, one per piece code: each list starts at the piece named last in the FEN.
-    const std::array<int, 16> heads = {0x80, 0x17, 0x06, 0x05, 0x07, 0x03, 0x04, 0x80,
-                                       0x80, 0x67, 0x76, 0x75, 0x77, 0x73, 0x74, 0x80};
+    const std::array<int, 16> heads = {LIST_END,        square_of("h2"), square_of("g1"), square_of("f1"),
+                                       square_of("h1"), square_of("d1"), square_of("e1"), LIST_END,
+                                       LIST_END,        square_of("h7"), square_of("g8"), square_of("f8"),
+                                       square_of("h8"), square_of("d8"), square_of("e8"), LIST_END};
     for (int code = 0; code < 16; ++code) {
-        EXPECT_EQ(t.next_of(176 + code), heads[code]) << "head of code " << code;
-        EXPECT_EQ(t.prev_of(176 + code), 0) << "prev of head " << code;
+        EXPECT_EQ(t.next_of(LIST_HEAD + code), heads[code]) << "head of code " << code;
+        EXPECT_EQ(t.prev_of(LIST_HEAD + code), 0) << "prev of head " << code;
     }
     // White pawns h2, g2, ..., a2.
-    for (int s = 16; s < 23; ++s) EXPECT_EQ(t.next_of(s + 1), s) << "next of " << s + 1;
-    EXPECT_EQ(t.next_of(16), 0x80);
-    EXPECT_EQ(t.prev_of(23), 0xb1);
-    for (int s = 16; s < 23; ++s) EXPECT_EQ(t.prev_of(s), s + 1) << "prev of " << s;
-    // Empty squares and non-squares are on no list.
-    for (int node : {24, 31, 32, 52, 87, -1, -64, 150})
+    const int a2 = square_of("a2"), h2 = square_of("h2");
+    for (int s = a2; s < h2; ++s) EXPECT_EQ(t.next_of(s + 1), s) << "next of " << s + 1;
+    EXPECT_EQ(t.next_of(a2), LIST_END);
+    EXPECT_EQ(t.prev_of(h2), LIST_HEAD + 1);  // the white pawns' head
+    for (int s = a2; s < h2; ++s) EXPECT_EQ(t.prev_of(s), s + 1) << "prev of " << s;
+    // Empty squares and non-squares (two off-board entries of the 0x88 rows) are on no list.
+    for (int node : {square_of("a3"), square_of("e4"), square_of("h6"), a2 + 8, h2 + 8, -1, -64, 150})
         EXPECT_TRUE(t.next_of(node) == 0 && t.prev_of(node) == 0) << "node " << node;
 }
 
 TEST(E2eLists, MovedPieceKeepsItsPlace) {
     LinkTables t;
     ASSERT_TRUE(parse_lists(lists_of("move e2e4\n"), t));
-    EXPECT_EQ(t.next_of(21), 52);
-    EXPECT_EQ(t.next_of(52), 19);
-    EXPECT_EQ(t.prev_of(52), 21);
-    EXPECT_EQ(t.prev_of(19), 52);
-    EXPECT_TRUE(t.next_of(20) == 0 && t.prev_of(20) == 0);
+    const int f2 = square_of("f2"), e4 = square_of("e4"), d2 = square_of("d2"), e2 = square_of("e2");
+    EXPECT_EQ(t.next_of(f2), e4);
+    EXPECT_EQ(t.next_of(e4), d2);
+    EXPECT_EQ(t.prev_of(e4), f2);
+    EXPECT_EQ(t.prev_of(d2), e4);
+    EXPECT_TRUE(t.next_of(e2) == 0 && t.prev_of(e2) == 0);
 }
 
 TEST(E2eLists, CapturedPieceReturnsToTheFront) {
@@ -142,11 +151,11 @@ TEST(E2eLists, CapturedPieceReturnsToTheFront) {
     std::string undo_line = "unmaking move: 0x105071\n";
     ASSERT_EQ(text.substr(0, undo_line.size()), undo_line);
     ASSERT_TRUE(parse_lists(text.substr(undo_line.size()), t));
-    EXPECT_EQ(t.next_of(176 + 10), 0x71);
-    EXPECT_EQ(t.next_of(0x71), 0x76);
-    EXPECT_EQ(t.next_of(0x76), 0x80);
-    EXPECT_EQ(t.next_of(176 + 2), 0x06);  // the white knight kept its place
-    EXPECT_EQ(t.next_of(0x06), 0x50);
+    EXPECT_EQ(t.next_of(LIST_HEAD + 10), square_of("b8"));  // the black knights
+    EXPECT_EQ(t.next_of(square_of("b8")), square_of("g8"));
+    EXPECT_EQ(t.next_of(square_of("g8")), LIST_END);
+    EXPECT_EQ(t.next_of(LIST_HEAD + 2), square_of("g1"));  // the white knight kept its place
+    EXPECT_EQ(t.next_of(square_of("g1")), square_of("a6"));
 }
 
 struct FenCase {

@@ -22,14 +22,15 @@ struct KeyTable {
         uint64_t state = 0;
         for (auto& row : piece)
             for (auto& k : row) k = splitmix(state);
-        piece[4][0] = 0x5cd1e19b3889da6cull;
-        piece[4][3] = 0x5328e60b75f45cf6ull;
-        piece[4][5] = 0x18bc652314464b68ull;
-        piece[4][7] = 0x3f6f628f644cc580ull;
-        piece[12][112] = 0xbe63d25c69e39125ull;
-        piece[12][115] = 0x645cadfabee7fcffull;
-        piece[12][117] = 0x295bc481bdb72b98ull;
-        piece[12][119] = 0xeaf751b36b062bcdull;
+        // The rook squares of the castling moves (white rook 4, black rook 12).
+        piece[4][square_of("a1")] = 0x5cd1e19b3889da6cull;
+        piece[4][square_of("d1")] = 0x5328e60b75f45cf6ull;
+        piece[4][square_of("f1")] = 0x18bc652314464b68ull;
+        piece[4][square_of("h1")] = 0x3f6f628f644cc580ull;
+        piece[12][square_of("a8")] = 0xbe63d25c69e39125ull;
+        piece[12][square_of("d8")] = 0x645cadfabee7fcffull;
+        piece[12][square_of("f8")] = 0x295bc481bdb72b98ull;
+        piece[12][square_of("h8")] = 0xeaf751b36b062bcdull;
     }
 };
 

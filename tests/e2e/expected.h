@@ -18,8 +18,10 @@ inline constexpr const char* UCI_REPLY = "id name Vossik " VOSSIK_VERSION
 
 inline constexpr const char* START_PLACEMENT = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
 
-// 0x88 number of a square name such as "e4".
+// 0x88 number of a square name such as "e4", and the number of no square
+// (the en-passant field when there is none).
 int square_of(const char* name);
+inline constexpr int NO_SQUARE = 192;
 
 // Key table entries, from SplitMix64 and the eight fixed rook entries.
 uint64_t piece_key(int code, int square);
@@ -64,7 +66,7 @@ public:
 private:
     std::string placement_;
     int castle_ = 0;
-    int enpassant_ = 192;
+    int enpassant_ = NO_SQUARE;
     int side_ = 0;
     int ply_ = 0;
     int fifty_ = 0;

@@ -218,12 +218,12 @@ TEST(EvalProperty, KeyAfterAFenErrorIsNotLookedUp) {
         search_ply = 0;
         EXPECT_NE(set_board(partial[i]), 0);
         ply_stack[0].material = board_material();
-        make_move(Move(E1 << 8 | F1));
+        make_move(test::move_word("e1f1"));
         keys[i] = hash_key;
         fresh[i] = eval_result(evaluate());
         scribble_ply();
         cached[i] = eval_result(cached_evaluate());
-        unmake_move(Move(E1 << 8 | F1));
+        unmake_move(test::move_word("e1f1"));
     }
     EXPECT_EQ(keys[0], keys[1]);
     EXPECT_NE(fresh[0].score, fresh[1].score);

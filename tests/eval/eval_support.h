@@ -14,6 +14,7 @@
 #include "board/board.h"
 #include "eval/eval.h"
 #include "support/fixture.h"
+#include "support/names.h"
 
 namespace vossik::evaltest {
 
@@ -142,6 +143,6 @@ inline std::array<uint8_t, 128> recount_attacks(int colour) {
     return out;
 }
 
-inline std::string square_name(int s) { return std::string(1, char('a' + file_of(s))) + char('1' + rank_of(s)); }
+using test::square_name;
 
 }  // namespace vossik::evaltest

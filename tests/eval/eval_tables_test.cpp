@@ -12,7 +12,7 @@
 namespace vossik {
 namespace {
 
-constexpr int sq(char file, int rank) { return (rank - 1) * 16 + (file - 'a'); }
+using test::sq;
 
 // Every black entry is the white entry of the square mirrored vertically
 // (except where `skip` says), and the off-board entries are zero.

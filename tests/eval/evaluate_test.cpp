@@ -12,7 +12,7 @@ namespace {
 
 using evaltest::setup_eval;
 
-constexpr int sq(char file, int rank) { return (rank - 1) * 16 + (file - 'a'); }
+using test::sq;
 
 struct ScoreCase {
     const char* fen;

@@ -13,7 +13,7 @@ namespace {
 
 using evaltest::setup_eval;
 
-constexpr int sq(char file, int rank) { return (rank - 1) * 16 + (file - 'a'); }
+using test::sq;
 
 TEST(EvalExchange, SwapOff) {
     const struct {

@@ -39,9 +39,9 @@ TEST(AttackDirectionTable, MatchesSquareGeometry) {
         ASSERT_EQ(direction_table[d].step, expected_step) << "difference " << d;
     }
     // The facts the attack test relies on.
-    EXPECT_EQ(direction_table[85].flags, DIAGONAL | LINE);  // h6 - c1
-    EXPECT_EQ(direction_table[85].step, -17);
-    EXPECT_EQ(direction_table[101].flags, 0);  // h7 - c1: no line
+    EXPECT_EQ(direction_table[sq("h6") - C1].flags, DIAGONAL | LINE);
+    EXPECT_EQ(direction_table[sq("h6") - C1].step, -17);
+    EXPECT_EQ(direction_table[sq("h7") - C1].flags, 0);  // no line
     EXPECT_EQ(direction_table[0].flags, 0);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(direction_table[knight_steps[i]].flags, KNIGHT_ATTACK) << knight_steps[i];
 }

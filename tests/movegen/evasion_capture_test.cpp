@@ -18,6 +18,7 @@ namespace {
 using movetest::current_moves;
 using movetest::join;
 using movetest::legal_only;
+using movetest::move_word;
 using movetest::sorted;
 using movetest::texts_of;
 
@@ -74,8 +75,8 @@ TEST(EvasionGenerator, MoveWordsAndLegality) {
     test::setup("8/8/8/4k3/3Pp3/8/8/7K b - d3");
     const auto moves = evasions_now();
     ASSERT_EQ(moves.size(), 8u);
-    EXPECT_EQ(moves[6], 0x104433u);  // e5d4, capturing the checker
-    EXPECT_EQ(moves[7], 0x703423u);  // e4d3 en passant
+    EXPECT_EQ(moves[6], move_word("e5d4", MOVE_CAPTURE));  // the king takes the checker
+    EXPECT_EQ(moves[7], move_word("e4d3", MOVE_PAWN | MOVE_CAPTURE | MOVE_EP));
     // Both replies, and every other one listed, are legal here.
     EXPECT_EQ(sorted(legal_only(moves)), sorted(legal_only(movetest::generated_moves())));
 
@@ -112,11 +113,12 @@ TEST(CaptureGenerator, ListsInOrder) {
 
 TEST(CaptureGenerator, MoveWords) {
     test::setup("rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2");
-    EXPECT_EQ(captures_now(), std::vector<Move>{0x503443});
+    EXPECT_EQ(captures_now(), std::vector<Move>{move_word("e4d5", MOVE_PAWN | MOVE_CAPTURE)});
     test::setup("r3k3/1P6/8/8/8/8/8/4K3 w - -");
-    EXPECT_EQ(captures_now(), (std::vector<Move>{0x586170, 0x486171}));
+    EXPECT_EQ(captures_now(),
+              (std::vector<Move>{move_word("b7a8q", MOVE_PAWN | MOVE_CAPTURE), move_word("b7b8q", MOVE_PAWN)}));
     test::setup("rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3");
-    EXPECT_EQ(captures_now(), std::vector<Move>{0x704455});
+    EXPECT_EQ(captures_now(), std::vector<Move>{move_word("e5f6", MOVE_PAWN | MOVE_CAPTURE | MOVE_EP)});
 }
 
 // Over random legal games: the capture list is exactly the captures and

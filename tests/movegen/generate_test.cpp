@@ -16,6 +16,7 @@ namespace {
 using movetest::current_moves;
 using movetest::generated_moves;
 using movetest::join;
+using movetest::move_word;
 using movetest::sq;
 using movetest::texts_of;
 
@@ -36,9 +37,9 @@ TEST(GenerateMoves, StartPositionOrder) {
               "h2h3 h2h4 g2g3 g2g4 f2f3 f2f4 e2e3 e2e4 d2d3 d2d4 c2c3 c2c4 b2b3 b2b4 a2a3 a2a4 "
               "g1f3 g1h3 b1a3 b1c3");
     ASSERT_EQ(moves.size(), 20u);
-    EXPECT_EQ(moves[7], 0x401434u);  // e2e4
-    EXPECT_EQ(moves[6], 0x401424u);  // e2e3
-    EXPECT_EQ(moves[16], 0x625u);    // g1f3
+    EXPECT_EQ(moves[7], move_word("e2e4", MOVE_PAWN));
+    EXPECT_EQ(moves[6], move_word("e2e3", MOVE_PAWN));
+    EXPECT_EQ(moves[16], move_word("g1f3"));
     EXPECT_EQ(list_start(), 0);
     EXPECT_EQ(list_end(), 20);
 }
@@ -92,16 +93,17 @@ TEST(GenerateMoves, MoveWordsCarryTheirFlags) {
         Move word;
     };
     const std::vector<Case> cases = {
-        {"rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", "e5f6", 0x704455},
-        {"rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", "e5e6", 0x404454},
-        {"r1n1k3/1P6/8/8/8/8/8/4K3 w - -", "b7a8q", 0x586170},
-        {"r1n1k3/1P6/8/8/8/8/8/4K3 w - -", "b7c8n", 0x516172},
-        {"r1n1k3/1P6/8/8/8/8/8/4K3 w - -", "b7b8r", 0x446171},
-        {"r1n1k3/1P6/8/8/8/8/8/4K3 w - -", "b7b8b", 0x426171},
-        {"4k3/8/8/8/8/8/6p1/4K2R b - -", "g2h1q", 0x581607},
-        {"4k3/8/8/8/7p/8/K7/7R w - -", "h1h4", 0x100737},
-        {"4k3/8/8/8/7p/8/K7/7R w - -", "h1h3", 0x0727},
-        {"4k3/8/3p4/2P1P3/8/8/8/4K3 b - -", "d6c5", 0x505342},
+        {"rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", "e5f6",
+         move_word("e5f6", MOVE_PAWN | MOVE_CAPTURE | MOVE_EP)},
+        {"rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", "e5e6", move_word("e5e6", MOVE_PAWN)},
+        {"r1n1k3/1P6/8/8/8/8/8/4K3 w - -", "b7a8q", move_word("b7a8q", MOVE_PAWN | MOVE_CAPTURE)},
+        {"r1n1k3/1P6/8/8/8/8/8/4K3 w - -", "b7c8n", move_word("b7c8n", MOVE_PAWN | MOVE_CAPTURE)},
+        {"r1n1k3/1P6/8/8/8/8/8/4K3 w - -", "b7b8r", move_word("b7b8r", MOVE_PAWN)},
+        {"r1n1k3/1P6/8/8/8/8/8/4K3 w - -", "b7b8b", move_word("b7b8b", MOVE_PAWN)},
+        {"4k3/8/8/8/8/8/6p1/4K2R b - -", "g2h1q", move_word("g2h1q", MOVE_PAWN | MOVE_CAPTURE)},
+        {"4k3/8/8/8/7p/8/K7/7R w - -", "h1h4", move_word("h1h4", MOVE_CAPTURE)},
+        {"4k3/8/8/8/7p/8/K7/7R w - -", "h1h3", move_word("h1h3")},
+        {"4k3/8/3p4/2P1P3/8/8/8/4K3 b - -", "d6c5", move_word("d6c5", MOVE_PAWN | MOVE_CAPTURE)},
     };
     for (const auto& c : cases) {
         test::setup(c.fen);
@@ -158,8 +160,8 @@ TEST(GenerateMoves, CastlingConditions) {
     for (const auto& c : cases) {
         test::setup(c.fen);
         const bool black = c.fen[std::string(c.fen).find(' ') + 1] == 'b';
-        const Move short_word = black ? 0x807476 : 0x800406;
-        const Move long_word = black ? 0x807472 : 0x800402;
+        const Move short_word = black ? move_word("e8g8", MOVE_CASTLE) : move_word("e1g1", MOVE_CASTLE);
+        const Move long_word = black ? move_word("e8c8", MOVE_CASTLE) : move_word("e1c1", MOVE_CASTLE);
         const auto moves = generated_moves();
         int shorts = 0, longs = 0, castles = 0;
         for (Move m : moves) {
@@ -191,7 +193,7 @@ TEST(GenerateMoves, ListsStackByPly) {
     EXPECT_EQ(list_end(), 40);
     generate_captures();
     EXPECT_EQ(list_end(), 20);
-    unmake_move(0x401434);
+    unmake_move(move_word("e2e4", MOVE_PAWN));
     EXPECT_EQ(current_moves(), root);
     // Generating twice in a row gives the same list in the same entries.
     generate_moves();
@@ -206,19 +208,20 @@ TEST(MoveInput, ParseMove) {
         Move expected;
     };
     const char* promo = "k7/4P3/8/8/8/8/8/4K3 w - -";
+    const Move e2e4 = move_word("e2e4", MOVE_PAWN);
     const std::vector<Case> cases = {
-        {START_FEN, "e2e4", 0x401434},
-        {START_FEN, "g1f3", 0x625},
-        {START_FEN, "b1c3", 0x122},
+        {START_FEN, "e2e4", e2e4},
+        {START_FEN, "g1f3", move_word("g1f3")},
+        {START_FEN, "b1c3", move_word("b1c3")},
         {START_FEN, "e2e5", 0},
         {START_FEN, "e7e5", 0},
         {START_FEN, "E2E4", 0},
         {START_FEN, "e2E4", 0},
         {START_FEN, "e2e4q", 0},
-        {START_FEN, "e2e4x", 0x401434},
-        {START_FEN, "e2e4 ", 0x401434},
-        {START_FEN, "e2e4\n", 0x401434},
-        {START_FEN, "e2e4 e7e5", 0x401434},
+        {START_FEN, "e2e4x", e2e4},
+        {START_FEN, "e2e4 ", e2e4},
+        {START_FEN, "e2e4\n", e2e4},
+        {START_FEN, "e2e4 e7e5", e2e4},
         {START_FEN, "e2e", 0},
         {START_FEN, "e2", 0},
         {START_FEN, "", 0},
@@ -227,19 +230,21 @@ TEST(MoveInput, ParseMove) {
         {START_FEN, "e2e9", 0},
         {START_FEN, "e1g1", 0},
         {promo, "e7e8", 0},
-        {promo, "e7e8q", 0x486474},
-        {promo, "e7e8Q", 0x486474},
-        {promo, "e7e8n", 0x416474},
-        {promo, "e7e8N", 0x416474},
-        {promo, "e7e8r", 0x446474},
-        {promo, "e7e8B", 0x426474},
+        {promo, "e7e8q", move_word("e7e8q", MOVE_PAWN)},
+        {promo, "e7e8Q", move_word("e7e8q", MOVE_PAWN)},
+        {promo, "e7e8n", move_word("e7e8n", MOVE_PAWN)},
+        {promo, "e7e8N", move_word("e7e8n", MOVE_PAWN)},
+        {promo, "e7e8r", move_word("e7e8r", MOVE_PAWN)},
+        {promo, "e7e8B", move_word("e7e8b", MOVE_PAWN)},
         {promo, "e7e8k", 0},
-        {promo, "e7e8qn", 0x486474},
-        {"4k3/8/8/8/8/8/8/4K2R w K -", "e1g1", 0x800406},
-        {"rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2", "e4d5", 0x503443},
-        {"rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", "e5f6", 0x704455},
+        {promo, "e7e8qn", move_word("e7e8q", MOVE_PAWN)},
+        {"4k3/8/8/8/8/8/8/4K2R w K -", "e1g1", move_word("e1g1", MOVE_CASTLE)},
+        {"rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2", "e4d5",
+         move_word("e4d5", MOVE_PAWN | MOVE_CAPTURE)},
+        {"rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", "e5f6",
+         move_word("e5f6", MOVE_PAWN | MOVE_CAPTURE | MOVE_EP)},
         // A pinned knight's move is still found: the callers test legality.
-        {"4r1k1/8/8/8/8/8/4N3/4K3 w - -", "e2c3", 0x1422},
+        {"4r1k1/8/8/8/8/8/4N3/4K3 w - -", "e2c3", move_word("e2c3")},
         // Unplayable positions give no move: no black king, two white kings,
         // and a king that could be captured.
         {"8/8/8/8/8/8/4P3/4K3 w - -", "e2e4", 0},

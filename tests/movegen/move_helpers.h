@@ -17,16 +17,14 @@
 #include "eval/eval.h"
 #include "movegen/movegen.h"
 #include "support/fixture.h"
+#include "support/names.h"
 
 namespace vossik::movetest {
 
-// 0x88 number of a square name such as "e4".
-inline int sq(const char* name) { return (name[1] - '1') * 16 + (name[0] - 'a'); }
-
-inline std::string square_name(int s) {
-    if (!on_board(s)) return "??";
-    return std::string{char('a' + file_of(s)), char('1' + rank_of(s))};
-}
+using test::move_word;
+using test::sq;
+using test::square_name;
+using test::squares;
 
 // Squares of the list of a piece code, in list order. The walk is bounded so
 // that a corrupt (cyclic) list cannot hang a test.

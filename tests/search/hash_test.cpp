@@ -22,7 +22,7 @@ protected:
     static HashEntry& entry() { return hash_table[hash_key % uint64_t(hash_count)]; }
 };
 
-constexpr Move kMove = 0x401234;  // a move word with a flag bit, 24 bits
+constexpr Move kMove = move_word("c2e4", MOVE_PAWN);  // a move word with a flag bit, 24 bits
 
 TEST_F(HashTableTest, ProbeRules) {
     struct Case {
@@ -119,7 +119,7 @@ TEST_F(HashTableTest, OutOfRangeMateScoreWrapsInSixteenBits) {
 TEST_F(HashTableTest, Replacement) {
     // Within one search a shallower result does not replace a deeper entry...
     store_hash(12, 10, BOUND_EXACT, kMove);
-    store_hash(8, 20, BOUND_LOWER, 0x22);
+    store_hash(8, 20, BOUND_LOWER, move_word("a1c3"));
     EXPECT_EQ(entry().depth, 12);
     EXPECT_EQ(entry().score, 10);
     EXPECT_EQ(entry().word & 0xffffff, kMove);
@@ -133,13 +133,13 @@ TEST_F(HashTableTest, Replacement) {
     // In the next search any result replaces it, also for another key at the same index.
     init_search();  // raises search_age
     hash_key = 0x123456789abcdefULL;
-    store_hash(4, 50, BOUND_LOWER, 0x33);
+    store_hash(4, 50, BOUND_LOWER, move_word("a1d4"));
     EXPECT_EQ(entry().depth, 4);
     EXPECT_EQ(entry().score, 50);
     EXPECT_EQ(entry().word >> 26, 10u);
     const uint64_t first = hash_key;
     hash_key = first + uint64_t(hash_count);
-    store_hash(4, 60, BOUND_EXACT, 0x44);  // same age, same depth: replaces
+    store_hash(4, 60, BOUND_EXACT, move_word("a1e5"));  // same age, same depth: replaces
     EXPECT_EQ(entry().key, hash_key);
     hash_key = first;
     EXPECT_EQ(probe_hash(4, -500, 500).move, 0u);  // the first key now misses

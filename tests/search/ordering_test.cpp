@@ -52,7 +52,8 @@ protected:
 // Equal top scores: the earliest entry wins; each pick swaps with the last
 // unpicked entry; -1 is never picked.
 TEST_F(OrderingTest, PickScansStrictlyGreaterAndSwapsWithLast) {
-    const Move a = 0x11, b = 0x22, c = 0x33, d = 0x44, e = 0x55;
+    const Move a = move_word("a1b2"), b = move_word("a1c3"), c = move_word("a1d4"), d = move_word("a1e5"),
+               e = move_word("a1f6");
     make_list(100, {{a, 5}, {b, 9}, {c, 9}, {d, 3}, {e, -1}});
     std::vector<Move> picked;
     for (int i = 0; i < 5; ++i) picked.push_back(pick_move());
@@ -68,17 +69,18 @@ TEST_F(OrderingTest, PickScansStrictlyGreaterAndSwapsWithLast) {
 
 TEST_F(OrderingTest, PickExhaustion) {
     // Scores of 0 are picked; after the last one pick_last lies before list_begin.
-    make_list(40, {{0x11, 0}, {0x22, 0}});
-    EXPECT_EQ(pick_move(), 0x11u);
-    EXPECT_EQ(pick_move(), 0x22u);
+    const Move a = move_word("a1b2"), b = move_word("a1c3"), c = move_word("a1d4");
+    make_list(40, {{a, 0}, {b, 0}});
+    EXPECT_EQ(pick_move(), a);
+    EXPECT_EQ(pick_move(), b);
     EXPECT_EQ(ply_stack[2].pick_last, 39);
     EXPECT_EQ(pick_move(), 0u);
     EXPECT_EQ(pick_move(), 0u);
 
     // After a pick of 0 the next 0 is still found past a -1 entry, and -1 is never picked.
-    make_list(40, {{0x11, 0}, {0x22, -1}, {0x33, 0}});
-    EXPECT_EQ(pick_move(), 0x11u);
-    EXPECT_EQ(pick_move(), 0x33u);
+    make_list(40, {{a, 0}, {b, -1}, {c, 0}});
+    EXPECT_EQ(pick_move(), a);
+    EXPECT_EQ(pick_move(), c);
     EXPECT_EQ(pick_move(), 0u);
     EXPECT_EQ(ply_stack[2].pick_last, 40);
 
@@ -178,8 +180,9 @@ TEST_F(OrderingTest, HashMoveKillersAndHistory) {
 TEST_F(OrderingTest, RecordCutoff) {
     test::setup("4k3/8/8/8/8/8/8/4K3 b - - 0 1");
     search_ply = 3;
-    const Move old1 = 0x1111, old2 = 0x2222, old_mate = 0x3333;
-    const Move m = (0x64 << 8) | 0x54, n = (0x64 << 8) | 0x65;  // e7e6, e7f7
+    const Move old1 = move_word("a7a6"), old2 = move_word("b7b6"), old_mate = move_word("d8h4");
+    const Move m = move_word("e7e6"), n = move_word("e7f7");
+    const int e7 = sq("e7"), e6 = sq("e6"), f7 = sq("f7");
     ply_stack[3] = PlyRecord{};
     ply_stack[3].killer1 = old1;
     ply_stack[3].killer2 = old2;
@@ -191,29 +194,29 @@ TEST_F(OrderingTest, RecordCutoff) {
     EXPECT_EQ(ply_stack[3].killer1, m);
     EXPECT_EQ(ply_stack[3].killer2, old1);
     EXPECT_EQ(ply_stack[3].mate_killer, old_mate);
-    EXPECT_EQ(history[BLACK][0x64][0x54], 8u);
-    EXPECT_EQ(history[WHITE][0x64][0x54], 0u);
+    EXPECT_EQ(history[BLACK][e7][e6], 8u);
+    EXPECT_EQ(history[WHITE][e7][e6], 0u);
     EXPECT_EQ(hist, 8u);
 
     record_cutoff(n, 32668, 6);  // a mate score: mate_killer only
     EXPECT_EQ(ply_stack[3].mate_killer, n);
     EXPECT_EQ(ply_stack[3].killer1, m);
     EXPECT_EQ(ply_stack[3].killer2, old1);
-    EXPECT_EQ(history[BLACK][0x64][0x65], 6u);
+    EXPECT_EQ(history[BLACK][e7][f7], 6u);
     EXPECT_EQ(hist, 8u);  // 6 is not above 8
 
     record_cutoff(m, -32767, 4);  // the same move again: both killers hold it
     EXPECT_EQ(ply_stack[3].killer1, m);
     EXPECT_EQ(ply_stack[3].killer2, m);
-    EXPECT_EQ(history[BLACK][0x64][0x54], 12u);
+    EXPECT_EQ(history[BLACK][e7][e6], 12u);
     EXPECT_EQ(hist, 12u);
     EXPECT_EQ(ply_stack[2].killer1, 0u);  // other plies untouched
     EXPECT_EQ(ply_stack[4].killer1, 0u);
 
     // hist follows the largest counter in unsigned comparison.
-    history[BLACK][0x64][0x65] = 0x7ffffffc;
+    history[BLACK][e7][f7] = 0x7ffffffc;
     record_cutoff(n, 0, 8);
-    EXPECT_EQ(history[BLACK][0x64][0x65], 0x80000004u);
+    EXPECT_EQ(history[BLACK][e7][f7], 0x80000004u);
     EXPECT_EQ(hist, 0x80000004u);
 }
 

@@ -63,7 +63,7 @@ void search_to_depth(int depth) {
     last_info_time = fake_now;
     max_depth = depth;
     uci_mode = UCI_ON;
-    go_mode = 0;
+    go_mode = GO_TIMED;
     test::capture(iterate);
 }
 

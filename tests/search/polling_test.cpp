@@ -47,30 +47,31 @@ TEST_F(PollingTest, LinesReadWhilePolling) {
         int stop, go_mode_after, status;
     };
     const Case cases[] = {
-        {"stop", 3, "", 1, 0, -1},
-        {"stopnow", 1, "", 1, 0, -1},  // the first characters only
-        {"STOP", 2, "", 1, 0, -1},
-        {"ponderhit", 3, "", 0, 1, -1},
-        {"PonderHit please", 2, "", 0, 0, -1},
-        {"quit", 0, "Quitting during think, bye\n", 0, 0, 0},
-        {"QUIT2", 3, "Quitting during think, bye\n", 0, 3, 0},
-        {"isready", 1, "readyok\n", 0, 1, -1},
-        {"isready\r", 2, "readyok\n", 0, 2, -1},
-        {"isreadyx", 1, "Unexpected command: isreadyx\n", 0, 1, -1},
-        {"position startpos moves e2e4", 1, "Unexpected command: position startpos moves e2e4\n", 0, 1, -1},
-        {"sto", 1, "Unexpected command: sto\n", 0, 1, -1},
-        {"ponder", 2, "Unexpected command: ponder\n", 0, 2, -1},
+        {"stop", GO_INFINITE | GO_PONDER, "", 1, GO_TIMED, -1},
+        {"stopnow", GO_INFINITE, "", 1, GO_TIMED, -1},  // the first characters only
+        {"STOP", GO_PONDER, "", 1, GO_TIMED, -1},
+        {"ponderhit", GO_INFINITE | GO_PONDER, "", 0, GO_INFINITE, -1},
+        {"PonderHit please", GO_PONDER, "", 0, GO_TIMED, -1},
+        {"quit", GO_TIMED, "Quitting during think, bye\n", 0, GO_TIMED, 0},
+        {"QUIT2", GO_INFINITE | GO_PONDER, "Quitting during think, bye\n", 0, GO_INFINITE | GO_PONDER, 0},
+        {"isready", GO_INFINITE, "readyok\n", 0, GO_INFINITE, -1},
+        {"isready\r", GO_PONDER, "readyok\n", 0, GO_PONDER, -1},
+        {"isreadyx", GO_INFINITE, "Unexpected command: isreadyx\n", 0, GO_INFINITE, -1},
+        {"position startpos moves e2e4", GO_INFINITE, "Unexpected command: position startpos moves e2e4\n", 0,
+         GO_INFINITE, -1},
+        {"sto", GO_INFINITE, "Unexpected command: sto\n", 0, GO_INFINITE, -1},
+        {"ponder", GO_PONDER, "Unexpected command: ponder\n", 0, GO_PONDER, -1},
         // Leading white space is skipped, as at the command loop; a blank line is ignored.
-        {" stop", 1, "", 1, 0, -1},
-        {"\t \tSTOP", 2, "", 1, 0, -1},
-        {"  ponderhit", 2, "", 0, 0, -1},
-        {"\tquit", 3, "Quitting during think, bye\n", 0, 3, 0},
-        {"  isready", 1, "readyok\n", 0, 1, -1},
-        {" \tisready \r", 2, "readyok\n", 0, 2, -1},
-        {" position startpos", 1, "Unexpected command:  position startpos\n", 0, 1, -1},
-        {"", 1, "", 0, 1, -1},
-        {" \t ", 2, "", 0, 2, -1},
-        {"\r", 1, "", 0, 1, -1},
+        {" stop", GO_INFINITE, "", 1, GO_TIMED, -1},
+        {"\t \tSTOP", GO_PONDER, "", 1, GO_TIMED, -1},
+        {"  ponderhit", GO_PONDER, "", 0, GO_TIMED, -1},
+        {"\tquit", GO_INFINITE | GO_PONDER, "Quitting during think, bye\n", 0, GO_INFINITE | GO_PONDER, 0},
+        {"  isready", GO_INFINITE, "readyok\n", 0, GO_INFINITE, -1},
+        {" \tisready \r", GO_PONDER, "readyok\n", 0, GO_PONDER, -1},
+        {" position startpos", GO_INFINITE, "Unexpected command:  position startpos\n", 0, GO_INFINITE, -1},
+        {"", GO_INFINITE, "", 0, GO_INFINITE, -1},
+        {" \t ", GO_PONDER, "", 0, GO_PONDER, -1},
+        {"\r", GO_INFINITE, "", 0, GO_INFINITE, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -89,7 +90,7 @@ TEST_F(PollingTest, LinesReadWhilePolling) {
     }
 
     // Nothing to read: nothing happens.
-    go_mode = 1;
+    go_mode = GO_INFINITE;
     const Outcome idle = guarded(check_input);
     EXPECT_EQ(idle.out, "");
     EXPECT_EQ(stop_flag, 0);
@@ -110,8 +111,9 @@ TEST_F(PollingTest, ClockLimit) {
         int stop;
     };
     const Case cases[] = {
-        {0, 200000, 200000, 1}, {0, 200000, 200001, 0}, {0, 200001, 200000, 1},    {1, 900000, 200000, 0},
-        {2, 900000, 200000, 0}, {3, 900000, 200000, 0}, {0, 0x10, 0xffffff00u, 0}, {0, 0x80000000u, 10, 1},
+        {GO_TIMED, 200000, 200000, 1},    {GO_TIMED, 200000, 200001, 0},  {GO_TIMED, 200001, 200000, 1},
+        {GO_INFINITE, 900000, 200000, 0}, {GO_PONDER, 900000, 200000, 0}, {GO_INFINITE | GO_PONDER, 900000, 200000, 0},
+        {GO_TIMED, 0x10, 0xffffff00u, 0}, {GO_TIMED, 0x80000000u, 10, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "go_mode " << c.go_mode << " now " << c.now << " stop " << c.stop_time);
@@ -129,11 +131,11 @@ TEST_F(PollingTest, ClockLimit) {
     fake_now = 300000;
     last_info_time = fake_now;
     stop_time = 250000;
-    go_mode = 2;
+    go_mode = GO_PONDER;
     stop_flag = 0;
     pending = "ponderhit\n";
     check_input();
-    EXPECT_EQ(go_mode, 0);
+    EXPECT_EQ(go_mode, GO_TIMED);
     EXPECT_EQ(stop_flag, 1);
 }
 
@@ -152,13 +154,13 @@ TEST_F(PollingTest, LinesAlreadyBuffered) {
         const char* left;  // the first line still buffered after it, or ""
     };
     const Case cases[] = {
-        {"isready\n\n \t\nfoo\nisready\n stop\nisready\ngo\n", 1, "readyok\nUnexpected command: foo\nreadyok\n", 1, 0,
-         "isready"},
-        {"isready\nisready\nisready\n", 2, "readyok\nreadyok\nreadyok\n", 0, 2, ""},
-        {"isready\nponderhit\nisready\nfoo\n", 2, "readyok\n", 0, 0, "isready"},
-        {"isready\nponderhit\nisready\n", 3, "readyok\nreadyok\n", 0, 1, ""},
-        {"isready\nstop\nisready\n", 0, "readyok\n", 0, 0, "stop"},
-        {"isready\nisready\nquit\n", 1, "readyok\nreadyok\nQuitting during think, bye\n", 0, 1, ""},
+        {"isready\n\n \t\nfoo\nisready\n stop\nisready\ngo\n", GO_INFINITE,
+         "readyok\nUnexpected command: foo\nreadyok\n", 1, GO_TIMED, "isready"},
+        {"isready\nisready\nisready\n", GO_PONDER, "readyok\nreadyok\nreadyok\n", 0, GO_PONDER, ""},
+        {"isready\nponderhit\nisready\nfoo\n", GO_PONDER, "readyok\n", 0, GO_TIMED, "isready"},
+        {"isready\nponderhit\nisready\n", GO_INFINITE | GO_PONDER, "readyok\nreadyok\n", 0, GO_INFINITE, ""},
+        {"isready\nstop\nisready\n", GO_TIMED, "readyok\n", 0, GO_TIMED, "stop"},
+        {"isready\nisready\nquit\n", GO_INFINITE, "readyok\nreadyok\nQuitting during think, bye\n", 0, GO_INFINITE, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.input << " mode " << c.mode);
@@ -198,7 +200,7 @@ TEST_F(PollingTest, LinesAlreadyBuffered) {
     for (const auto& c : seconds) {
         SCOPED_TRACE(c.line);
         reset_input();
-        go_mode = 0;
+        go_mode = GO_TIMED;
         stop_flag = 0;
         pending = std::string("isready\n") + c.line + "\n";
         EXPECT_EQ(test::capture(check_input), "readyok\n");
@@ -227,11 +229,11 @@ TEST_F(PollingTest, LineInPieces) {
         int stop, go_mode_after;
     };
     const Case cases[] = {
-        {{"isr", "ea", "dy\n"}, 0, "readyok\n", 0, 0},
-        {{"st", "op\n"}, 0, "", 1, 0},
-        {{"st", "op\n"}, 1, "", 1, 0},
-        {{"pond", "erh", "it\n"}, 2, "", 0, 0},
-        {{"qu", "it\n"}, 3, "Quitting during think, bye\n", 0, 3},
+        {{"isr", "ea", "dy\n"}, GO_TIMED, "readyok\n", 0, GO_TIMED},
+        {{"st", "op\n"}, GO_TIMED, "", 1, GO_TIMED},
+        {{"st", "op\n"}, GO_INFINITE, "", 1, GO_TIMED},
+        {{"pond", "erh", "it\n"}, GO_PONDER, "", 0, GO_TIMED},
+        {{"qu", "it\n"}, GO_INFINITE | GO_PONDER, "Quitting during think, bye\n", 0, GO_INFINITE | GO_PONDER},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pieces.front());
@@ -255,7 +257,7 @@ TEST_F(PollingTest, LineInPieces) {
 
     // The clock ends a timed search while half a line waits.
     reset_input();
-    go_mode = 0;
+    go_mode = GO_TIMED;
     stop_flag = 0;
     stop_time = fake_now;
     pending = "isre";
@@ -278,7 +280,7 @@ TEST_F(PollingTest, LineInPieces) {
 // left for the command loop.
 TEST_F(PollingTest, NothingReadOnceStopping) {
     pending = "stop\n";
-    go_mode = 2;
+    go_mode = GO_PONDER;
     EXPECT_EQ(test::capture(check_input), "");
     EXPECT_EQ(stop_flag, 1);
     pending = "position startpos moves e2e4\ngo depth 1\n";
@@ -321,7 +323,7 @@ TEST_F(PollingTest, StopLeavesLaterLinesDuringTheUnwinding) {
             forget_previous_searches();
             reset_input();
             polls_before_stop = k;
-            go_mode = 1;
+            go_mode = GO_INFINITE;
             max_depth = 50;
             const Outcome o = guarded([] { iterate(); });
             EXPECT_EQ(o.status, -1);
@@ -383,12 +385,12 @@ TEST_F(PollingTest, NodeReport) {
 // A stop in the input ends an infinite search at its first poll, when the
 // node counter first reaches 8192; the search unwinds without counting more.
 TEST_F(PollingTest, StopDuringSearch) {
-    go_mode = 1;
+    go_mode = GO_INFINITE;
     pending = "stop\n";
     const Outcome o = search_start(50);
     EXPECT_EQ(o.status, -1);
     EXPECT_EQ(stop_flag, 1);
-    EXPECT_EQ(go_mode, 0);
+    EXPECT_EQ(go_mode, GO_TIMED);
     EXPECT_EQ(nodes, 8192);
     EXPECT_NE(pv_table[0][0], 0u);  // the last iteration's best move is kept
     // The final report line, then the console statistics.
@@ -398,7 +400,7 @@ TEST_F(PollingTest, StopDuringSearch) {
 }
 
 TEST_F(PollingTest, QuitDuringSearch) {
-    go_mode = 1;
+    go_mode = GO_INFINITE;
     pending = "quit\n";
     const Outcome o = search_start(50);
     EXPECT_EQ(o.status, 0);
@@ -423,7 +425,8 @@ TEST_F(PollingTest, ClockDuringSearch) {
     EXPECT_EQ(stop_flag, 1);
     EXPECT_EQ(nodes, 8192);
 
-    for (const int mode : {1, 2, 3}) {
+    const int untimed_modes[] = {GO_INFINITE, GO_PONDER, GO_INFINITE | GO_PONDER};
+    for (const int mode : untimed_modes) {
         SCOPED_TRACE(mode);
         go_mode = mode;
         const Outcome o = search_start(7);
@@ -432,10 +435,10 @@ TEST_F(PollingTest, ClockDuringSearch) {
         EXPECT_EQ(o.out, free_run.out);
     }
 
-    go_mode = 2;
+    go_mode = GO_PONDER;
     pending = "ponderhit\n";
     search_start(7);
-    EXPECT_EQ(go_mode, 0);
+    EXPECT_EQ(go_mode, GO_TIMED);
     EXPECT_EQ(stop_flag, 1);
     EXPECT_EQ(nodes, 8192);
 }

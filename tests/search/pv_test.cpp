@@ -7,13 +7,10 @@
 namespace vossik::searchtest {
 namespace {
 
-constexpr Move word(int from, int to, uint32_t flags = 0, uint32_t promo = 0) {
-    return Move(to | from << 8) | promo << 16 | flags;
-}
-constexpr Move E2E4 = word(0x14, 0x34, MOVE_PAWN), E7E5 = word(0x64, 0x44, MOVE_PAWN);
-constexpr Move G1F3 = word(0x06, 0x25), B8C6 = word(0x71, 0x52), F3G1 = word(0x25, 0x06), C6B8 = word(0x52, 0x71);
-constexpr Move E7E8N = word(0x64, 0x74, MOVE_PAWN, PROMO_KNIGHT);
-constexpr Move B2A1Q = word(0x11, 0x00, MOVE_PAWN | MOVE_CAPTURE, PROMO_QUEEN);
+constexpr Move E2E4 = move_word("e2e4", MOVE_PAWN), E7E5 = move_word("e7e5", MOVE_PAWN);
+constexpr Move G1F3 = move_word("g1f3"), B8C6 = move_word("b8c6"), F3G1 = move_word("f3g1"), C6B8 = move_word("c6b8");
+constexpr Move E7E8N = move_word("e7e8n", MOVE_PAWN);
+constexpr Move B2A1Q = move_word("b2a1q", MOVE_PAWN | MOVE_CAPTURE);
 
 class PvTest : public SearchFixture {
 protected:
@@ -122,7 +119,7 @@ TEST_F(PvTest, WhichMovesArePrinted) {
     set_row({E2E4, G1F3});
     EXPECT_EQ(report(0), "info depth 5 score cp 0 time 1234 nodes 56789 pv e2e4 \n");
     test::setup("4k3/8/8/8/8/8/4K3/7r b - - 0 1");
-    set_row({word(0x07, 0x17), word(0x14, 0x13), word(0x74, 0x73)});  // h1h2, then e2d2 stays in check
+    set_row({move_word("h1h2"), move_word("e2d2"), move_word("e8d8")});  // e2d2 stays in check
     EXPECT_EQ(report(0), "info depth 5 score cp 0 time 1234 nodes 56789 pv h1h2 \n");
     test::setup(START_FEN);
 
@@ -159,7 +156,7 @@ TEST_F(PvTest, SearchReportsEndWithTheirRow) {
         last_info_time = fake_now;  // no node report
         max_depth = c.depth;
         uci_mode = UCI_ON;
-        go_mode = 0;
+        go_mode = GO_TIMED;
         const auto lines = lines_of(test::capture(iterate));
         ASSERT_FALSE(lines.empty());
         EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << lines.front();

@@ -18,8 +18,12 @@
 #include "search/search.h"
 #include "shell/shell.h"
 #include "support/fixture.h"
+#include "support/names.h"
 
 namespace vossik::searchtest {
+
+using test::move_word;
+using test::sq;
 
 // Thrown by the test exit hook: end_process must not return.
 struct ExitCalled {
