@@ -1,19 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <cinttypes>
-#include <cstdio>
+// The search's state, the root search and iterative deepening.
 #include <cstring>
 
 #include "eval/eval.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
-#include "shell/shell.h"
 
 namespace vossik {
 
 int64_t nodes = 0;
 int stop_flag = 0;
 int iter_depth = 0;
-uint32_t start_time = 0;
+const SearchShell* search_shell = &quiet_shell;
 int32_t root_best = 0;
 int32_t root_moves = 0;
 uint32_t check = 0, prom = 0, p7 = 0, single = 0, mt = 0, kt = 0, simple = 0, iid_cnt = 0;
@@ -24,15 +22,15 @@ void reset_search() {
     nodes = 0;
     stop_flag = 0;
     iter_depth = 0;
-    start_time = 0;
+    search_shell = &quiet_shell;
     root_best = root_moves = 0;
     check = prom = p7 = single = mt = kt = simple = iid_cnt = 0;
     hist = 0;
     search_age = 0;
-    alloc_hash();
 }
 
-void init_search() {
+void init_search(const SearchShell& shell) {
+    search_shell = &shell;
     search_age = (search_age + 1) & 63;
     stop_flag = 0;
     search_ply = 0;
@@ -43,7 +41,6 @@ void init_search() {
     std::memset(pv_table, 0, sizeof pv_table);
     std::memset(pv_length, 0, sizeof pv_length);
     std::memset(history, 0, sizeof history);
-    start_time = now_ms();
 }
 
 int search_root(int depth, int alpha, int beta) {
@@ -82,27 +79,17 @@ int search_root(int depth, int alpha, int beta) {
         if (score <= alpha) continue;
         const Move previous_best = pv_table[p][p];
         update_pv(p, m);
-        if (iter_depth >= 3 && m != previous_best) print_pv(score);
+        if (iter_depth >= 3 && m != previous_best) search_shell->line(score);
         if (score >= beta) return root_best;
         alpha = score;
     }
     return root_best;
 }
 
-void print_statistics() {
-    int32_t ms = int32_t(now_ms() - start_time);
-    if (ms == 0) ms = 1;
-    std::printf("Time: %d.%03d  Nodes: %" PRId64 "  Nps: %" PRId64 " \n", ms / 1000, ms % 1000, nodes,
-                (nodes / ms) * 1000);
-    std::printf("check %d  prom %d  p7 %d  single %d  mt %d  kt %d simple %d \n", int32_t(check), int32_t(prom),
-                int32_t(p7), int32_t(single), int32_t(mt), int32_t(kt), int32_t(simple));
-    std::printf("max hist: %d  iid_cnt: %d\n", int32_t(hist), int32_t(iid_cnt));
-}
-
-void iterate() {
-    init_search();
+void iterate(const SearchLimits& limits, const SearchShell& shell) {
+    init_search(shell);
     int score = 0, prev = 0, alpha = -INF_SCORE, beta = INF_SCORE;
-    for (int i = 1; i <= max_depth;) {
+    for (int i = 1; i <= limits.depth;) {
         iter_depth = i;
         score = search_root(ONE_PLY * i, alpha, beta);
         if (stop_flag) {
@@ -110,7 +97,7 @@ void iterate() {
             break;
         }
         if (score >= beta || score <= alpha) {
-            print_pv(score);
+            shell.line(score);
             const int s = search_root(ONE_PLY * i, -INF_SCORE, INF_SCORE);
             if (stop_flag) {
                 if (root_moves >= 2) score = s;
@@ -119,15 +106,14 @@ void iterate() {
             score = s;
         }
         // One legal reply to a check: nothing to think about.
-        if (i > 3 && root_moves == 1 && in_check(maps_of(0)) && !(go_mode & GO_UNTIMED)) break;
-        if (i > 2) print_pv(score);
-        if (++i > max_depth) break;
+        if (i > 3 && root_moves == 1 && in_check(maps_of(0)) && !(limits.mode & GO_UNTIMED)) break;
+        if (i > 2) shell.line(score);
+        if (++i > limits.depth) break;
         alpha = score - 100 > -INF_SCORE ? score - 100 : -INF_SCORE;
         beta = score + 100 < INF_SCORE ? score + 100 : INF_SCORE;
         prev = score;
     }
-    print_pv(score);
-    if (!(uci_mode & UCI_ON)) print_statistics();
+    shell.finished(score);
 }
 
 }  // namespace vossik

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <cstdio>
-
+// The transposition table: the index of a key, probe, store and prefetch, on
+// memory the shell hands over.
 #include "search/search.h"
-#include "shell/shell.h"
 
 namespace vossik {
 
@@ -12,26 +11,7 @@ uint32_t search_age = 0;
 
 namespace {
 
-size_t table_bytes = 0;
-
-// Releases the table and takes a new one of `bytes` zero-filled bytes (every
-// entry starts empty); ends the process when the memory cannot be had.
-void replace_table(size_t bytes) {
-    if (hash_table) table_memory_free(hash_table, table_bytes);
-    hash_table = static_cast<HashEntry*>(table_memory_alloc(bytes));
-    table_bytes = hash_table ? bytes : 0;
-    if (!hash_table) {
-        std::printf("ERROR: Couldn't allocate memory for hash table\n");
-        quit_process(1);
-    }
-}
-
 uint64_t hash_reciprocal = 0;  // remainder_reciprocal of the entry count
-
-void set_count(int32_t count) {
-    hash_count = count;
-    hash_reciprocal = remainder_reciprocal(uint64_t(count));
-}
 
 // The entry of the key is key modulo the entry count; for a power of two (the
 // table at start-up) a mask gives the same index.
@@ -42,15 +22,10 @@ inline HashEntry& entry_of_key(uint64_t key = hash_key) {
 
 }  // namespace
 
-void alloc_hash() {
-    replace_table(size_t(STARTUP_HASH_COUNT) * sizeof(HashEntry));
-    set_count(STARTUP_HASH_COUNT);
-}
-
-void resize_hash(int megabytes) {
-    const size_t bytes = size_t(megabytes) * 1048576;
-    replace_table(bytes);
-    set_count(int32_t(bytes / sizeof(HashEntry) - 2));
+void use_hash_table(HashEntry* table, int32_t count) {
+    hash_table = table;
+    hash_count = count;
+    hash_reciprocal = remainder_reciprocal(uint64_t(count));
 }
 
 void prefetch_hash() { __builtin_prefetch(&entry_of_key()); }

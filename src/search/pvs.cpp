@@ -4,7 +4,6 @@
 #include "eval/eval.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
-#include "shell/shell.h"
 
 namespace vossik {
 
@@ -151,7 +150,7 @@ int null_move_search(int depth, int beta) {
 
 int search(int depth, int alpha, int beta, int null_ok) {
     // ---- Stop, repetition, horizon ---------------------------------------------------
-    if ((nodes & POLL_MASK) == 0) check_input();
+    if ((nodes & POLL_MASK) == 0) search_shell->poll();
     if (stop_flag) return 0;
     if (repeats_position()) {
         pv_length[search_ply] = search_ply;  // a parent copies no older row as this node's line

@@ -2,7 +2,6 @@
 #include "eval/eval.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
-#include "shell/shell.h"
 
 namespace vossik {
 
@@ -32,7 +31,7 @@ void score_captures(const AttackMaps& maps) {
 }  // namespace
 
 int quiesce(int depth, int alpha, int beta) {
-    if ((nodes & POLL_MASK) == 0) check_input();
+    if ((nodes & POLL_MASK) == 0) search_shell->poll();
     if (stop_flag) return 0;
     ++nodes;
     pv_length[search_ply] = search_ply;

@@ -24,12 +24,46 @@ inline constexpr int MAX_SEARCH_PLY = 50;
 // The searchers poll input when the node count is a multiple of 8192.
 inline constexpr int64_t POLL_MASK = 8191;
 
+// ---- The search and the shell ------------------------------------------------------
+
+// Bits of a search's mode: one that the clock does not end, released by stop
+// (infinite) or by stop or ponderhit (pondering). GO_TIMED, no bit, is a
+// search the clock ends.
+enum : int { GO_TIMED = 0, GO_INFINITE = 1, GO_PONDER = 2, GO_UNTIMED = GO_INFINITE | GO_PONDER };
+
+// What a search is asked for. The shell owns it while the search runs, and
+// input may clear mode bits then (a stop, a ponderhit); the search reads the
+// mode where it decides, the time where a report needs it.
+struct SearchLimits {
+    int depth;            // the last iteration
+    int mode;             // GO_ bits
+    uint32_t start_time;  // the clock when the search began, ms
+};
+
+// The shell's side of a search: the search polls input and the clock and
+// reports through these, and neither prints nor reads the shell's state.
+struct SearchShell {
+    // When the node count is a multiple of POLL_MASK + 1: input, the clock,
+    // the periodic node report; it may raise stop_flag.
+    void (*poll)();
+    // A report line of the root's row (pv_table[0]) with its score, at
+    // iteration iter_depth: at a new best move, a failed window, an iteration's end.
+    void (*line)(int score);
+    // The search is over with this score (the last line; a console's statistics).
+    void (*finished)(int score);
+};
+inline void no_poll() {}
+inline void no_report(int) {}
+// A shell that neither polls nor reports, for searches run from tests and tools.
+inline constexpr SearchShell quiet_shell{no_poll, no_report, no_report};
+// The shell of the search that runs (or ran last).
+extern const SearchShell* search_shell;
+
 // ---- Search state ----------------------------------------------------------------
 
 extern int64_t nodes;
 extern int stop_flag;
 extern int iter_depth;
-extern uint32_t start_time;
 extern int32_t root_best;
 extern int32_t root_moves;
 
@@ -48,23 +82,24 @@ extern uint32_t iid_cnt;  // internal iterative deepening searches
 // The search as at start-up: node count, statistics, history, PV table and
 // table age zero, and a new empty table of the start-up size in place of the
 // old one (the killers live in the ply stack, which reset_board empties).
+// The table's memory is the shell's: it hands a table over with use_hash_table.
 void reset_search();
 
 // Starts a search: raises the table age, clears the stop flag, nodes, the
 // per-search statistics (not `check`), history, the PV table and search_ply,
-// takes the root's material into ply_stack[0] and the clock into start_time.
-void init_search();
+// takes the root's material into ply_stack[0]; polls and reports go to `shell`.
+void init_search(const SearchShell& shell = quiet_shell);
 // The whole search of the current position: init_search, then iterations
-// 1 to max_depth of search_root with an aspiration window of +-100 around
+// 1 to limits.depth of search_root with an aspiration window of +-100 around
 // the previous score (searched again with the full window when the score
-// falls outside), until max_depth, the stop flag or a forced single reply.
-// Prints the report lines (and, in console mode, the statistics); the best
-// move is pv_table[0][0]. The position is as on entry.
-void iterate();
+// falls outside), until the last iteration, the stop flag or, in a timed
+// search, a forced single reply. Reports through `shell`; the best move is
+// pv_table[0][0]. The position is as on entry.
+void iterate(const SearchLimits& limits, const SearchShell& shell);
 // One iteration at the root: every legal move searched to `depth` (quarter
 // plies; checks extended by one ply) by principal variation search in the
 // window (alpha, beta). Updates root_best, root_moves and row 0 of the PV
-// table, prints a report line at each new best move from iteration 3, and
+// table, reports a line at each new best move from iteration 3, and
 // returns the best score (fail-soft; after a stop, the best so far).
 int search_root(int depth, int alpha, int beta);
 // The principal variation search of a node below the root at search_ply:
@@ -82,8 +117,6 @@ int search(int depth, int alpha, int beta, int null_ok);
 // the mate score when in check without an evasion; 0 when entered with the
 // stop flag set. Nothing is stored in the table; the position is as on entry.
 int quiesce(int depth, int alpha, int beta);
-// The console statistics lines printed after a console search.
-void print_statistics();
 
 // ---- Transposition table ---------------------------------------------------------
 
@@ -113,13 +146,9 @@ extern HashEntry* hash_table;
 extern int32_t hash_count;
 extern uint32_t search_age;
 
-// The start-up table (STARTUP_HASH_COUNT entries) and a table of `megabytes`;
-// each releases the table before it and starts empty.
-void alloc_hash();
-// A table of `megabytes`: two entries fewer than fit, a rule kept as it is
-// (the last two entries' bytes are never indexed), so the count is no power
-// of two and the index is key modulo the count.
-void resize_hash(int megabytes);
+// Takes `count` entries of zero-filled memory as the table (the shell's
+// alloc_hash and resize_hash own the memory).
+void use_hash_table(HashEntry* table, int32_t count);
 
 struct HashProbe {
     bool cutoff;  // the node ends with `score`
@@ -180,10 +209,5 @@ inline void update_pv(int p, Move m) {
     pv_length[p] = pv_length[p + 1];
     pv_table[p][p] = m;
 }
-
-// One report line: depth, score, time, nodes and row 0 up to its length (in
-// console mode at most 10 moves, never more than iter_depth), ending before
-// the first move that is not legal where the moves before it lead.
-void print_pv(int score);
 
 }  // namespace vossik

@@ -47,10 +47,9 @@ void print_map(const uint16_t* map) {
 void timed_search(uint32_t milliseconds) {
     undo_count = 0;
     if (refuse_unplayable()) return;
-    go_mode = 0;
-    start_time = now_ms();
+    search_limits.mode = 0;
     stop_time = now_ms() + milliseconds;
-    iterate();
+    run_search();
 }
 
 }  // namespace
@@ -104,7 +103,8 @@ void cmd_bench() {
         std::printf("position   %s\n", fen);
         set_board(fen);
         stop_time = now_ms() + 10000;
-        init_search();
+        search_limits.start_time = now_ms();
+        init_search(engine_shell);
         int d = 1;
         for (; d <= max_depth; ++d) {
             iter_depth = d;

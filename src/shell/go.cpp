@@ -12,7 +12,7 @@
 
 namespace vossik {
 
-int go_mode = 0;
+SearchLimits search_limits{};
 uint32_t stop_time = 0;
 int32_t time_left = 0;
 int32_t moves_to_go = 0;
@@ -52,7 +52,7 @@ uint32_t time_budget(int32_t movetime, int32_t& remaining) {
         budget = uint32_t(time_left / d);
     }
     remaining = time_left - int32_t(budget);
-    if (go_mode & GO_PONDER) {
+    if (search_limits.mode & GO_PONDER) {
         budget += uint32_t(remaining / 100);
         remaining -= remaining / 100;
     }
@@ -62,12 +62,18 @@ uint32_t time_budget(int32_t movetime, int32_t& remaining) {
 
 }  // namespace
 
+void run_search() {
+    search_limits.depth = max_depth;
+    search_limits.start_time = now_ms();
+    iterate(search_limits, engine_shell);
+}
+
 void cmd_go() {
-    go_mode = 0;
+    search_limits.mode = 0;
     moves_to_go = 0;
     const char* args = input_line;
-    if (std::strstr(args, "ponder")) go_mode = GO_PONDER;
-    if (std::strstr(args, "infinite")) go_mode |= GO_INFINITE;
+    if (std::strstr(args, "ponder")) search_limits.mode = GO_PONDER;
+    if (std::strstr(args, "infinite")) search_limits.mode |= GO_INFINITE;
     if (const char* p = parameter(args, "wtime"); p && side == WHITE) time_left = read_int(p);
     if (const char* p = parameter(args, "btime"); p && side == BLACK) time_left = read_int(p);
     if (time_left < 0) time_left = 0;
@@ -95,11 +101,11 @@ void cmd_go() {
 
     undo_count = 0;
     if (position_playable()) {
-        iterate();
+        run_search();
         wait_for_release();
         print_best_move();
     } else {
-        go_mode = 0;
+        search_limits.mode = 0;
         std::printf("bestmove (none) \n");
     }
 }

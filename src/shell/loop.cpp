@@ -96,7 +96,7 @@ void reset_shell() {
     uci_mode = 0;
     max_depth = STARTUP_MAX_DEPTH;
     undo_count = 0;
-    go_mode = 0;
+    search_limits.mode = 0;
     stop_time = 0;
     time_left = 0;
     moves_to_go = 0;
@@ -110,6 +110,7 @@ void reset_engine() {
     reset_board();
     reset_evaluation();
     reset_search();
+    alloc_hash();
 }
 
 void startup() {

@@ -34,9 +34,9 @@ void take_search_line() {
     switch (kind_of(input_line)) {
         case SearchLine::STOP:
             stop_flag = 1;
-            go_mode &= ~GO_UNTIMED;
+            search_limits.mode &= ~GO_UNTIMED;
             break;
-        case SearchLine::PONDERHIT: go_mode &= ~GO_PONDER; break;
+        case SearchLine::PONDERHIT: search_limits.mode &= ~GO_PONDER; break;
         case SearchLine::QUIT: std::printf("Quitting during think, bye\n"); quit_process(0);
         case SearchLine::ISREADY: std::printf("readyok\n"); break;
         case SearchLine::BLANK: break;
@@ -56,14 +56,14 @@ void poll_lines() {
         if (input_ended()) quit_process(1);  // only a partial line, or nothing, is left
         return;
     }
-    if (!(go_mode & GO_UNTIMED) && !arrived) {
+    if (!(search_limits.mode & GO_UNTIMED) && !arrived) {
         const SearchLine k = kind_of(input_line);
         if (k != SearchLine::STOP && k != SearchLine::ISREADY) return;
     }
     do {
         drop_buffered_line();
         take_search_line();
-    } while ((go_mode & GO_UNTIMED) && copy_buffered_line());
+    } while ((search_limits.mode & GO_UNTIMED) && copy_buffered_line());
 }
 
 }  // namespace
@@ -74,17 +74,17 @@ void check_input() {
     if (stop_flag) return;
     const uint32_t now = now_ms();
     poll_lines();
-    if (!(go_mode & GO_UNTIMED) && now >= stop_time) stop_flag = 1;
+    if (!(search_limits.mode & GO_UNTIMED) && now >= stop_time) stop_flag = 1;
     if (now > last_info_time + 5000u) {
         last_info_time = now;
-        int32_t e = int32_t(now_ms() - start_time);
+        int32_t e = int32_t(now_ms() - search_limits.start_time);
         if (e == 0) e = 1;
         if (uci_mode & UCI_ON) std::printf("info nodes %" PRId64 " nps %" PRId64 "\n", nodes, (nodes / e) * 1000);
     }
 }
 
 void wait_for_release() {
-    while (go_mode & GO_UNTIMED) {
+    while (search_limits.mode & GO_UNTIMED) {
         read_line();
         take_search_line();
     }

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "search/search.h"
+
 namespace vossik {
 
 inline constexpr const char* ENGINE_NAME = "Vossik";
@@ -135,15 +137,34 @@ void set_up_position(const char* fen);
 
 // ---- UCI set-up, go, polling -----------------------------------------------------------
 
-// Bits of go_mode: a search that the clock does not end, released by stop
-// (infinite) or by stop or ponderhit (pondering). GO_TIMED, no bit, is a
-// search the clock ends.
-enum : int { GO_TIMED = 0, GO_INFINITE = 1, GO_PONDER = 2, GO_UNTIMED = GO_INFINITE | GO_PONDER };
-extern int go_mode;
+// The limits of the search that runs or ran last: its mode (GO_ bits, which
+// stop and ponderhit clear), its last iteration and its start.
+extern SearchLimits search_limits;
+// The search of a go or a console search: to max_depth, from now, with the engine's shell.
+void run_search();
 extern uint32_t stop_time;
 extern int32_t time_left;
 extern int32_t moves_to_go;
 extern uint32_t last_info_time;
+
+// The start-up table (STARTUP_HASH_COUNT entries) and a table of `megabytes`;
+// each releases the table before it and starts empty. A table of `megabytes`
+// has two entries fewer than fit, a rule kept as it is (the last two entries'
+// bytes are never indexed), so the count is no power of two and the index is
+// key modulo the count.
+void alloc_hash();
+void resize_hash(int megabytes);
+
+// The shell's side of its searches: polls input and the clock, prints the
+// report lines (UCI info or the console's columns) and, after a console
+// search, the statistics.
+extern const SearchShell engine_shell;
+// One report line: depth, score, time, nodes and row 0 up to its length (in
+// console mode at most 10 moves, never more than iter_depth), ending before
+// the first move that is not legal where the moves before it lead.
+void print_pv(int score);
+// The console statistics lines printed after a console search.
+void print_statistics();
 
 void cmd_uci();
 void cmd_isready();

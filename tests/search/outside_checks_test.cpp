@@ -63,8 +63,8 @@ void search_to_depth(int depth) {
     last_info_time = fake_now;
     max_depth = depth;
     uci_mode = UCI_ON;
-    go_mode = GO_TIMED;
-    test::capture(iterate);
+    search_limits.mode = GO_TIMED;
+    test::capture(run_search);
 }
 
 // The answer e2a6 ponder e6d5 tries two captures. The search after it, from

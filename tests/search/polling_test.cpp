@@ -35,7 +35,7 @@ protected:
         test::setup(kStart);
         forget_previous_searches();
         max_depth = depth;
-        return guarded([] { iterate(); });
+        return guarded([] { run_search(); });
     }
 };
 
@@ -78,19 +78,19 @@ TEST_F(PollingTest, LinesReadWhilePolling) {
         reset_input();
         pending = std::string(c.line) + "\n";
         stop_flag = 0;
-        go_mode = c.go_mode_before;
+        search_limits.mode = c.go_mode_before;
         const Outcome o = guarded(check_input);
         EXPECT_EQ(o.out, c.out);
         EXPECT_EQ(o.status, c.status);
         if (c.status < 0) {
             EXPECT_EQ(stop_flag, c.stop);
-            EXPECT_EQ(go_mode, c.go_mode_after);
+            EXPECT_EQ(search_limits.mode, c.go_mode_after);
         }
         EXPECT_TRUE(pending.empty());
     }
 
     // Nothing to read: nothing happens.
-    go_mode = GO_INFINITE;
+    search_limits.mode = GO_INFINITE;
     const Outcome idle = guarded(check_input);
     EXPECT_EQ(idle.out, "");
     EXPECT_EQ(stop_flag, 0);
@@ -106,7 +106,7 @@ TEST_F(PollingTest, LinesReadWhilePolling) {
 // an infinite or ponder search.
 TEST_F(PollingTest, ClockLimit) {
     struct Case {
-        int go_mode;
+        int mode;
         uint32_t now, stop_time;
         int stop;
     };
@@ -116,26 +116,26 @@ TEST_F(PollingTest, ClockLimit) {
         {GO_TIMED, 0x10, 0xffffff00u, 0}, {GO_TIMED, 0x80000000u, 10, 1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "go_mode " << c.go_mode << " now " << c.now << " stop " << c.stop_time);
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " now " << c.now << " stop " << c.stop_time);
         fake_now = c.now;
         last_info_time = c.now;
         stop_time = c.stop_time;
-        go_mode = c.go_mode;
+        search_limits.mode = c.mode;
         stop_flag = 0;
         check_input();
         EXPECT_EQ(stop_flag, c.stop);
-        EXPECT_EQ(go_mode, c.go_mode);
+        EXPECT_EQ(search_limits.mode, c.mode);
     }
 
     // ponderhit clears the ponder bit, and the same poll then sees the time is up.
     fake_now = 300000;
     last_info_time = fake_now;
     stop_time = 250000;
-    go_mode = GO_PONDER;
+    search_limits.mode = GO_PONDER;
     stop_flag = 0;
     pending = "ponderhit\n";
     check_input();
-    EXPECT_EQ(go_mode, GO_TIMED);
+    EXPECT_EQ(search_limits.mode, GO_TIMED);
     EXPECT_EQ(stop_flag, 1);
 }
 
@@ -165,14 +165,14 @@ TEST_F(PollingTest, LinesAlreadyBuffered) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.input << " mode " << c.mode);
         reset_input();
-        go_mode = c.mode;
+        search_limits.mode = c.mode;
         stop_flag = 0;
         pending = c.input;
         const Outcome o = guarded(check_input);
         EXPECT_EQ(o.out, c.out);
         EXPECT_TRUE(pending.empty());
         EXPECT_EQ(stop_flag, c.stop);
-        EXPECT_EQ(go_mode, c.go_mode_after);
+        EXPECT_EQ(search_limits.mode, c.go_mode_after);
         EXPECT_EQ(input_line_buffered(), *c.left != '\0');
         if (*c.left) {
             copy_buffered_line();
@@ -200,7 +200,7 @@ TEST_F(PollingTest, LinesAlreadyBuffered) {
     for (const auto& c : seconds) {
         SCOPED_TRACE(c.line);
         reset_input();
-        go_mode = GO_TIMED;
+        search_limits.mode = GO_TIMED;
         stop_flag = 0;
         pending = std::string("isready\n") + c.line + "\n";
         EXPECT_EQ(test::capture(check_input), "readyok\n");
@@ -238,7 +238,7 @@ TEST_F(PollingTest, LineInPieces) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pieces.front());
         reset_input();
-        go_mode = c.mode;
+        search_limits.mode = c.mode;
         stop_flag = 0;
         for (size_t i = 0; i + 1 < c.pieces.size(); ++i) {
             pending = c.pieces[i];
@@ -246,18 +246,18 @@ TEST_F(PollingTest, LineInPieces) {
             EXPECT_EQ(o.out, "");
             EXPECT_EQ(o.status, -1);
             EXPECT_EQ(stop_flag, 0);
-            EXPECT_EQ(go_mode, c.mode);
+            EXPECT_EQ(search_limits.mode, c.mode);
         }
         pending = c.pieces.back();
         const Outcome o = guarded(check_input);
         EXPECT_EQ(o.out, c.out);
         EXPECT_EQ(stop_flag, c.stop);
-        EXPECT_EQ(go_mode, c.go_mode_after);
+        EXPECT_EQ(search_limits.mode, c.go_mode_after);
     }
 
     // The clock ends a timed search while half a line waits.
     reset_input();
-    go_mode = GO_TIMED;
+    search_limits.mode = GO_TIMED;
     stop_flag = 0;
     stop_time = fake_now;
     pending = "isre";
@@ -280,7 +280,7 @@ TEST_F(PollingTest, LineInPieces) {
 // left for the command loop.
 TEST_F(PollingTest, NothingReadOnceStopping) {
     pending = "stop\n";
-    go_mode = GO_PONDER;
+    search_limits.mode = GO_PONDER;
     EXPECT_EQ(test::capture(check_input), "");
     EXPECT_EQ(stop_flag, 1);
     pending = "position startpos moves e2e4\ngo depth 1\n";
@@ -323,9 +323,9 @@ TEST_F(PollingTest, StopLeavesLaterLinesDuringTheUnwinding) {
             forget_previous_searches();
             reset_input();
             polls_before_stop = k;
-            go_mode = GO_INFINITE;
+            search_limits.mode = GO_INFINITE;
             max_depth = 50;
-            const Outcome o = guarded([] { iterate(); });
+            const Outcome o = guarded([] { run_search(); });
             EXPECT_EQ(o.status, -1);
             EXPECT_EQ(stop_flag, 1);
             EXPECT_EQ(nodes % 8192, 0);  // stopped at a poll, and no node counted after it
@@ -341,7 +341,7 @@ TEST_F(PollingTest, NodeReport) {
     uci_mode = 1;
     nodes = 123456;
     last_info_time = 100000;
-    start_time = 100000;
+    search_limits.start_time = 100000;
     fake_now = 105000;  // 5000 ms after the last report: not yet
     EXPECT_EQ(test::capture(check_input), "");
     EXPECT_EQ(last_info_time, 100000u);
@@ -366,13 +366,13 @@ TEST_F(PollingTest, NodeReport) {
     last_info_time = 0;
     fake_now = 200000;
     fake_step = 1000;  // the report's own clock read is 1000 ms later
-    start_time = 196000;
+    search_limits.start_time = 196000;
     EXPECT_EQ(test::capture(check_input), "info nodes 123456 nps 24000\n");  // 123456 / 5000
     EXPECT_EQ(last_info_time, 200000u);
     fake_step = 0;
     last_info_time = 0;
     fake_now = 300000;
-    start_time = 300000;
+    search_limits.start_time = 300000;
     EXPECT_EQ(test::capture(check_input), "info nodes 123456 nps 123456000\n");
 
     uci_mode = 0;
@@ -385,12 +385,12 @@ TEST_F(PollingTest, NodeReport) {
 // A stop in the input ends an infinite search at its first poll, when the
 // node counter first reaches 8192; the search unwinds without counting more.
 TEST_F(PollingTest, StopDuringSearch) {
-    go_mode = GO_INFINITE;
+    search_limits.mode = GO_INFINITE;
     pending = "stop\n";
     const Outcome o = search_start(50);
     EXPECT_EQ(o.status, -1);
     EXPECT_EQ(stop_flag, 1);
-    EXPECT_EQ(go_mode, GO_TIMED);
+    EXPECT_EQ(search_limits.mode, GO_TIMED);
     EXPECT_EQ(nodes, 8192);
     EXPECT_NE(pv_table[0][0], 0u);  // the last iteration's best move is kept
     // The final report line, then the console statistics.
@@ -400,7 +400,7 @@ TEST_F(PollingTest, StopDuringSearch) {
 }
 
 TEST_F(PollingTest, QuitDuringSearch) {
-    go_mode = GO_INFINITE;
+    search_limits.mode = GO_INFINITE;
     pending = "quit\n";
     const Outcome o = search_start(50);
     EXPECT_EQ(o.status, 0);
@@ -428,17 +428,17 @@ TEST_F(PollingTest, ClockDuringSearch) {
     const int untimed_modes[] = {GO_INFINITE, GO_PONDER, GO_INFINITE | GO_PONDER};
     for (const int mode : untimed_modes) {
         SCOPED_TRACE(mode);
-        go_mode = mode;
+        search_limits.mode = mode;
         const Outcome o = search_start(7);
         EXPECT_EQ(stop_flag, 0);
         EXPECT_EQ(nodes, full_nodes);
         EXPECT_EQ(o.out, free_run.out);
     }
 
-    go_mode = GO_PONDER;
+    search_limits.mode = GO_PONDER;
     pending = "ponderhit\n";
     search_start(7);
-    EXPECT_EQ(go_mode, GO_TIMED);
+    EXPECT_EQ(search_limits.mode, GO_TIMED);
     EXPECT_EQ(stop_flag, 1);
     EXPECT_EQ(nodes, 8192);
 }

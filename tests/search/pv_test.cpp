@@ -17,7 +17,7 @@ protected:
     void SetUp() override {
         SearchFixture::SetUp();
         fake_now = 250000;
-        start_time = 250000 - 1234;  // the time field reads 1234
+        search_limits.start_time = 250000 - 1234;  // the time field reads 1234
         nodes = 56789;
         iter_depth = 5;
     }
@@ -82,7 +82,7 @@ TEST_F(PvTest, ConsoleLines) {
     EXPECT_EQ(report(32766), "  5   32766      1234     56789    e2e4 e7e5 \n");  // centipawns, also for mates
     iter_depth = 12;
     nodes = 123456789;
-    start_time = fake_now;
+    search_limits.start_time = fake_now;
     EXPECT_EQ(report(-5), " 12      -5         0  123456789    e2e4 e7e5 \n");
 }
 
@@ -156,8 +156,8 @@ TEST_F(PvTest, SearchReportsEndWithTheirRow) {
         last_info_time = fake_now;  // no node report
         max_depth = c.depth;
         uci_mode = UCI_ON;
-        go_mode = GO_TIMED;
-        const auto lines = lines_of(test::capture(iterate));
+        search_limits.mode = GO_TIMED;
+        const auto lines = lines_of(test::capture(run_search));
         ASSERT_FALSE(lines.empty());
         EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << lines.front();
         for (const std::string& line : lines) {
@@ -176,7 +176,7 @@ TEST_F(PvTest, SearchReportsEndWithTheirRow) {
 // search of under a millisecond timed as 0.001 s.
 TEST_F(PvTest, StatisticsLines) {
     const uint32_t saved[] = {check, prom, p7, single, mt, kt, simple, iid_cnt, hist};
-    start_time = fake_now;
+    search_limits.start_time = fake_now;
     nodes = 5;
     check = 7;
     prom = 0xffffffffu;

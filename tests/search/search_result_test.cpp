@@ -14,7 +14,7 @@ protected:
         forget_previous_searches();
         max_depth = depth;
         uci_mode = uci;
-        return lines_of(test::capture([] { iterate(); }));
+        return lines_of(test::capture([] { run_search(); }));
     }
 };
 
@@ -70,7 +70,7 @@ TEST_F(SearchResultTest, RepetitionScoresZero) {
     ASSERT_EQ(ply, 4);
     max_depth = 3;
     uci_mode = 1;
-    const auto lines = lines_of(test::capture([] { iterate(); }));
+    const auto lines = lines_of(test::capture([] { run_search(); }));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().find("info depth 3 score cp 0 "), 0u) << lines.back();
     EXPECT_EQ(text_of(pv_table[0][0]), "g1h1");
