@@ -105,8 +105,10 @@ extern int32_t centre_pawn_attacks[2];
 // position is not changed.
 int evaluate();
 // The same score, maps and piece counts; the score and piece counts are taken from a cache
-// of evaluated positions when the position's key is there.
-int cached_evaluate();
+// of evaluated positions when the position's key is there. A score from the
+// cache of at least `enough` leaves the maps unmade, for a caller that ends
+// the node on that score at once.
+int cached_evaluate(int enough = INT32_MAX);
 // The evaluation as at start-up: the attack maps and the scores of the last
 // evaluation zero, no maps made for any position, the caches of pawn
 // structures and of evaluated positions empty. The constant tables

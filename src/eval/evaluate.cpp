@@ -250,17 +250,17 @@ void reset_evaluation() {
 
 void prefetch_evaluation() { __builtin_prefetch(&eval_entry(hash_key)); }
 
-int cached_evaluate() {
-    const AttackMaps& maps = make_maps(search_ply);
-    if (!key_names_position) return score_position(maps);
+int cached_evaluate(int enough) {
+    if (!key_names_position) return evaluate();
     EvalEntry& e = eval_entry(hash_key);
     PlyRecord& rec = ply_stack[search_ply];
     if (e.key == hash_key) {
         std::memcpy(rec.piece_count, e.piece_count, sizeof rec.piece_count);
         std::memcpy(rec.pieces, e.pieces, sizeof rec.pieces);
+        if (e.score < enough) make_maps(search_ply);
         return e.score;
     }
-    const int score = score_position(maps);
+    const int score = evaluate();
     e.key = hash_key;
     e.score = score;
     std::memcpy(e.piece_count, rec.piece_count, sizeof rec.piece_count);

@@ -35,11 +35,12 @@ int quiesce(int depth, int alpha, int beta) {
     if (stop_flag) return 0;
     ++nodes;
     pv_length[search_ply] = search_ply;
-    if (search_ply > MAX_SEARCH_PLY) return cached_evaluate();
+    if (search_ply > MAX_SEARCH_PLY) return cached_evaluate(-INF_SCORE);
 
     if (repeats_position()) return 0;
 
-    const int stand_pat = cached_evaluate();
+    // A cached score that stands pat at beta ends the node before the maps are made.
+    const int stand_pat = cached_evaluate(beta);
     if (stand_pat >= beta) return stand_pat;
 
     const int p = search_ply;
