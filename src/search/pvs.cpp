@@ -203,8 +203,6 @@ int search(int depth, int alpha, int beta, int null_ok) {
     int tried = 0;
 
     while (const Move m = pick_move()) {
-        // From depth 8 every child probes the table: start loading its entry now.
-        if (depth >= 2 * ONE_PLY) prefetch_hash_after(m);
         const bool checking = gives_check(m);
         // A futile quiet move without extension is pruned, and counted when
         // legal, which is told without making it.
@@ -215,6 +213,8 @@ int search(int depth, int alpha, int beta, int null_ok) {
             rec.extension = 0;
             continue;
         }
+        // From depth 8 every child probes the table: start loading its entry now.
+        if (depth >= 2 * ONE_PLY) prefetch_hash_after(m);
         make_move(m);
         prefetch_evaluation();
         if (checked ? king_left_attacked() : exposes_king(m, maps.of(side))) {
