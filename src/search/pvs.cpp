@@ -207,6 +207,9 @@ int search(int depth, int alpha, int beta, int null_ok) {
         // A futile quiet move without extension is pruned, and counted when
         // legal, which is told without making it.
         if (futile && quiet_unextended(m, checking, mate_threat, single_reply)) {
+            // Once a move was counted and both extensions are 0, whether this
+            // one is legal changes nothing: it is neither tested nor counted.
+            if (tried > 0 && (rec.extension | ply_stack[p + 1].extension) == 0) continue;
             if (quiet_move_exposes_king(m, maps.of(xside))) continue;
             ++tried;
             ply_stack[p + 1].extension = 0;
