@@ -1,0 +1,442 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The page in headless Chromium: load, a game by clicks, analysis, records, the attack overlay and a monkey.
+import assert from 'node:assert/strict';
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import puppeteer from 'puppeteer-core';
+import { Chess } from 'chess.js';
+
+const site = process.argv[2];
+const nativeEngine = process.argv[3];
+const shots = join(site, 'screenshots');
+mkdirSync(shots, { recursive: true });
+// ---- the server: web/serve.mjs on a free port, which it prints first ----
+const server = spawn(process.execPath, [new URL('../serve.mjs', import.meta.url).pathname, site, '0'], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+});
+const base = await new Promise((ok, fail) => {
+    server.stdout.once('data', d => ok(/http:\/\/127\.0\.0\.1:\d+\//.exec(String(d))[0]));
+    server.once('exit', () => fail(new Error('web/serve.mjs did not start')));
+});
+
+const sleep = ms => new Promise(r => setTimeout(r, ms));
+const failures = [];
+let passed = 0;
+async function step(name, f) {
+    const t0 = Date.now();
+    try {
+        await f();
+        passed++;
+        console.log(`ok   ${name} (${Date.now() - t0} ms)`);
+    } catch (e) {
+        failures.push(name);
+        console.log(`FAIL ${name}: ${e.stack || e}`);
+        // the end of the engine dialogue, which usually shows what went wrong
+        const tail = await page
+            .evaluate(() => [...document.querySelectorAll('#log div')].slice(-12).map(d => d.textContent).join('\n'))
+            .catch(() => '');
+        console.log(`     the dialogue ended with:\n${tail.replace(/^/gm, '     | ')}`);
+    }
+}
+
+const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
+});
+const page = await browser.newPage();
+const consoleErrors = [];
+const foreign = [];
+page.on('console', m => {
+    if (m.type() === 'error' || m.type() === 'assert') consoleErrors.push(m.text());
+});
+page.on('pageerror', e => consoleErrors.push(`page error: ${e.message}`));
+page.on('request', r => {
+    const u = new URL(r.url());
+    if (!['data:', 'blob:'].includes(u.protocol) && u.hostname !== '127.0.0.1') foreign.push(r.url());
+});
+await page.setViewport({ width: 1440, height: 900 });
+
+const probe = f => page.evaluate(f);
+const gameState = () =>
+    probe(() => {
+        const g = window.vossikPage.game;
+        return { startFen: g.startFen, moves: g.moves.map(m => m.uci), sans: g.moves.map(m => m.san), ply: g.ply, over: g.over, mode: g.mode, human: g.human };
+    });
+const fenNow = () => probe(() => document.getElementById('fen').value);
+const waitFor = (f, arg, timeout = 10000) => page.waitForFunction(f, { timeout, polling: 20 }, arg);
+
+// The centre of a square on the screen, from the board's box and orientation.
+async function squareXY(sq) {
+    const { box, flipped } = await probe(() => {
+        const r = document.querySelector('#board cg-container').getBoundingClientRect();
+        return { box: { x: r.x, y: r.y, w: r.width, h: r.height }, flipped: window.vossikPage.orientation() === 'black' };
+    });
+    let f = sq.charCodeAt(0) - 97;
+    let r = Number(sq[1]) - 1;
+    if (flipped) [f, r] = [7 - f, 7 - r];
+    return { x: box.x + ((f + 0.5) * box.w) / 8, y: box.y + ((7 - r + 0.5) * box.h) / 8 };
+}
+async function clickSquare(sq) {
+    const p = await squareXY(sq);
+    await page.mouse.click(p.x, p.y);
+}
+// Plays a move by clicking its two squares (and the piece of a promotion).
+async function clickMove(m) {
+    await clickSquare(m.from);
+    await clickSquare(m.to);
+    if (m.promotion) {
+        await page.waitForSelector('#promotion:not([hidden])', { timeout: 2000 });
+        await page.click(`#promotion button[data-piece=${m.promotion}]`);
+    }
+}
+const setValue = (sel, v) =>
+    page.evaluate(
+        (s, val) => {
+            const el = document.querySelector(s);
+            el.value = val;
+            el.dispatchEvent(new Event('input', { bubbles: true }));
+            el.dispatchEvent(new Event('change', { bubbles: true }));
+        },
+        sel,
+        v,
+    );
+// Every PV the page showed, checked again here with chess.js from its position.
+async function checkPvs() {
+    const pvs = await probe(() => window.vossikPage.shownPvs.splice(0));
+    // The engine's PV can end in moves left over from an earlier line, which are not legal in it: the
+    // page shows the legal part. Its first move must always be legal.
+    for (const { fen, pv, san } of pvs) {
+        const c = new Chess(fen);
+        const mine = [];
+        for (const u of pv) {
+            try {
+                mine.push(c.move({ from: u.slice(0, 2), to: u.slice(2, 4), promotion: u[4] }).san);
+            } catch {
+                break;
+            }
+        }
+        assert.ok(pv.length === 0 || mine.length > 0, `the PV ${pv.join(' ')} from ${fen} starts with an illegal move`);
+        assert.deepEqual(san, mine, `PV ${pv.join(' ')} from ${fen}`);
+    }
+    return pvs.length;
+}
+
+await step('the page loads and the engine is ready within 1 s', async () => {
+    // The first visit also starts the browser's renderer; the second is what a person sees.
+    const times = [];
+    for (let visit = 0; visit < 2; visit++) {
+        await page.goto(base, { waitUntil: 'load' });
+        await waitFor(() => window.vossikPage && window.vossikPage.readyMs !== null, null, 5000);
+        times.push(await probe(() => window.vossikPage.readyMs));
+    }
+    const ms = times[1];
+    console.log(`     engine ready ${times.map(t => t.toFixed(0)).join(' ms, then ')} ms after the navigation started`);
+    assert.ok(ms <= 1000, `ready after ${ms} ms`);
+    await waitFor(() => document.querySelector('#overlay .cell[data-w="2"]'));
+});
+
+await step('a whole game by clicks at 0.1 s per move: every engine move legal, every PV readable', async () => {
+    await page.click('#tab-play');
+    await page.click('input[name=side][value=w]');
+    await page.click('input[name=tc][value=move]');
+    await setValue('#movetime', '0.1');
+    await page.click('#newgame');
+    let rnd = 12345;
+    const random = n => ((rnd = (rnd * 1103515245 + 12345) % 2147483648), rnd % n);
+    for (;;) {
+        const s = await gameState();
+        if (s.over || s.moves.length >= 80) break;
+        await waitFor(() => {
+            const g = window.vossikPage.game;
+            return g.over || g.moves.length % 2 === 0;
+        }, null, 15000);
+        const t = await gameState();
+        if (t.over || t.moves.length >= 80) break;
+        const chess = new Chess(await fenNow());
+        const moves = chess.moves({ verbose: true });
+        // prefer captures and checks now and then, so that games end
+        const sharp = moves.filter(m => m.captured || m.san.includes('+'));
+        const m = sharp.length && random(2) ? sharp[random(sharp.length)] : moves[random(moves.length)];
+        await clickMove(m);
+        await waitFor(n => window.vossikPage.game.moves.length > n || window.vossikPage.game.over, t.moves.length, 3000);
+    }
+    const s = await gameState();
+    console.log(`     ${s.moves.length} plies, ${s.over ? s.over.text : 'not over'}`);
+    const chess = new Chess(s.startFen);
+    for (const [i, u] of s.moves.entries()) {
+        const m = chess.move({ from: u.slice(0, 2), to: u.slice(2, 4), promotion: u[4] });
+        assert.equal(m.san, s.sans[i]);
+    }
+    if (s.over && /Checkmate|Stalemate|Draw/.test(s.over.text)) assert.ok(chess.isGameOver(), s.over.text);
+    const n = await checkPvs();
+    assert.ok(n > 10, `only ${n} PVs shown`);
+    assert.deepEqual(await probe(() => window.vossikPage.errors), []);
+});
+
+await step('a clock with increment and pondering; take back in a game', async () => {
+    await page.click('#tab-play');
+    await page.click('input[name=tc][value=clock]');
+    await setValue('#base', '0.25');
+    await setValue('#inc', '1');
+    if (!(await probe(() => document.getElementById('ponder').checked))) await page.click('#ponder');
+    await page.click('#newgame');
+    const clockText = () => probe(() => document.getElementById('clock-bottom').textContent);
+    const shown = await clockText();
+    assert.match(shown, /^0:1[45]$/);
+    let rnd = 777;
+    for (let i = 0; i < 6; i++) {
+        const s = await gameState();
+        if (s.over) break;
+        const chess = new Chess(await fenNow());
+        const moves = chess.moves({ verbose: true });
+        // the engine's expected reply now and then, so that ponderhit comes too
+        const hint = await probe(() => window.vossikPage.ponderMove());
+        rnd = (rnd * 1103515245 + 12345) % 2147483648;
+        const m = moves.find(x => x.from + x.to + (x.promotion || '') === hint) || moves[rnd % moves.length];
+        await clickMove(m);
+        await waitFor(n => window.vossikPage.game.moves.length >= n + 2 || window.vossikPage.game.over, s.moves.length, 15000);
+    }
+    assert.notEqual(await clockText(), shown, 'the clock did not run');
+    const log = await probe(() => document.getElementById('log').textContent);
+    assert.match(log, /> go wtime \d+ btime \d+ winc 1000 binc 1000/);
+    assert.match(log, /> go ponder wtime \d+ btime \d+ winc 1000 binc 1000/);
+    assert.match(log, /> (ponderhit|stop)/);
+    const before = await gameState();
+    if (!before.over) {
+        await page.click('#takeback');
+        const after = await gameState();
+        assert.deepEqual(after.moves, before.moves.slice(0, before.moves.length - 2));
+        assert.equal(await probe(() => window.vossikPage.movable()), before.human);
+    }
+    await page.click('#ponder');
+    await page.click('input[name=tc][value=move]');
+    assert.deepEqual(await probe(() => window.vossikPage.errors), []);
+    await checkPvs();
+});
+
+await step('analysis reaches depth 6 with a PV; stop brings the bestmove within 100 ms', async () => {
+    await page.click('#tab-setup');
+    await setValue('#pgn', '1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 *');
+    await page.click('#pgn-import');
+    await page.click('#tab-analyse');
+    await page.click('#moves button[data-ply="6"]');
+    await page.click('#analyse');
+    await waitFor(() => Number(document.getElementById('st-depth').textContent) >= 6 && document.getElementById('pv').textContent.length > 0, null, 20000);
+    await sleep(300);
+    await page.click('#analyse');
+    await waitFor(() => window.vossikPage.stopLatency.length > 0, null, 3000);
+    const ms = await probe(() => window.vossikPage.stopLatency.at(-1));
+    console.log(`     bestmove ${ms.toFixed(1)} ms after stop`);
+    assert.ok(ms <= 100, `bestmove ${ms} ms after stop`);
+    await checkPvs();
+});
+
+await step('clicking a move in the list analyses that position; take back', async () => {
+    const before = await gameState();
+    await page.click('#analyse');
+    await page.click('#moves button[data-ply="3"]');
+    await waitFor(() => window.vossikPage.game.ply === 3);
+    const fen3 = await fenNow();
+    await waitFor(f => {
+        const p = window.vossikPage.shownPvs.at(-1);
+        return p && p.fen === f;
+    }, fen3, 5000);
+    await page.click('#analyse');
+    await page.keyboard.press('End');
+    const n = before.moves.length;
+    await page.click('#takeback');
+    const after = await gameState();
+    assert.equal(after.moves.length, n - 1);
+    assert.deepEqual(after.moves, before.moves.slice(0, n - 1));
+    await checkPvs();
+});
+
+await step('PGN export, then import, gives the same game', async () => {
+    const before = await gameState();
+    await page.click('#tab-setup');
+    await page.click('#pgn-export');
+    const pgn = await probe(() => document.getElementById('pgn').value);
+    assert.match(pgn, /\[Event /);
+    await page.click('#tab-play');
+    await page.click('#newgame');
+    assert.equal((await gameState()).moves.length, 0);
+    await page.click('#tab-setup');
+    await setValue('#pgn', pgn);
+    await page.click('#pgn-import');
+    const after = await gameState();
+    assert.deepEqual(after.moves, before.moves);
+    assert.equal(after.startFen, before.startFen);
+});
+
+await step('a bad FEN shows its error and keeps the game', async () => {
+    const before = await gameState();
+    for (const bad of ['rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1', '8/8/8/8/8/8/8/8 w - - 0 1', 'k7/8/8/8/8/8/8/K6r b - - 0 1', 'nonsense']) {
+        await setValue('#fen', bad);
+        await page.click('#fen-set');
+        const err = await probe(() => document.getElementById('fen-error').textContent);
+        assert.ok(err.length > 5, `no error for ${bad}`);
+        assert.deepEqual(await gameState(), before);
+    }
+});
+
+// The attack counts the native engine prints for fen, square by square.
+function engineAttacks(fen) {
+    const out = execFileSync(nativeEngine, [], { input: `position fen ${fen}\nattacks\nquit\n` }).toString().split('\n');
+    const maps = {};
+    for (const colour of ['white', 'black']) {
+        const at = out.indexOf(`${colour} attacks`);
+        maps[colour] = {};
+        for (let row = 0; row < 8; row++)
+            out[at + 1 + row]
+                .trim()
+                .split(/\s+/)
+                .forEach((c, f) => (maps[colour]['abcdefgh'[f] + (8 - row)] = parseInt(c, 16) & 7));
+    }
+    return maps;
+}
+
+await step('the attack overlay matches the engine\'s attacks, both ways up', async () => {
+    const fen = 'r1bqk2r/pp3ppp/2n1pn2/2bp4/2B1P3/2N2N2/PPPP1PPP/R1BQ1RK1 w kq - 0 7';
+    await setValue('#fen', fen);
+    await page.click('#fen-set');
+    await waitFor(f => window.vossikPage.views && window.vossikPage.views.fen === f, fen);
+    const want = engineAttacks(fen);
+    for (let turn = 0; turn < 2; turn++) {
+        const cells = await probe(() =>
+            [...document.querySelectorAll('#overlay .cell')].map(c => {
+                const r = c.getBoundingClientRect();
+                return { sq: c.dataset.square, w: c.children[0].textContent, b: c.children[1].textContent, x: r.x, y: r.y };
+            }),
+        );
+        for (const c of cells) {
+            assert.equal(Number(c.w || 0), want.white[c.sq], `white on ${c.sq}`);
+            assert.equal(Number(c.b || 0), want.black[c.sq], `black on ${c.sq}`);
+            const p = await squareXY(c.sq);
+            assert.ok(Math.abs(p.x - c.x) < 100 && Math.abs(p.y - c.y) < 100, `the ${c.sq} count is not over ${c.sq}`);
+        }
+        await page.click('#flip');
+    }
+    const hung = await probe(() => [document.getElementById('hung-white').textContent, document.getElementById('hung-black').textContent]);
+    assert.match(hung[0], /White/);
+});
+
+await step('the engine dialogue runs console commands', async () => {
+    await page.type('#console', 'perft 3');
+    await page.keyboard.press('Enter');
+    await waitFor(() => document.getElementById('log').textContent.includes('Nodes:'), null, 5000);
+    await page.type('#console', 'board');
+    await page.keyboard.press('Enter');
+    await waitFor(() => document.getElementById('log').textContent.includes('The Board'), null, 5000);
+    // quit ends the engine; the page starts another and goes on
+    await page.type('#console', 'quit');
+    await page.keyboard.press('Enter');
+    await waitFor(() => window.vossikPage.client.restarts === 1 && window.vossikPage.client.ready, null, 5000);
+    await page.type('#console', 'perft 2');
+    await page.keyboard.press('Enter');
+    await waitFor(() => /perft for depth 2\s*Nodes: \d+/.test(document.getElementById('log').textContent), null, 5000);
+});
+
+await step('options persist in local storage', async () => {
+    await page.click('#tab-options');
+    await page.select('#hash', '32');
+    await page.click('#view-evalbar');
+    await page.reload({ waitUntil: 'load' });
+    await waitFor(() => window.vossikPage && window.vossikPage.readyMs !== null, null, 5000);
+    assert.equal(await probe(() => document.getElementById('hash').value), '32');
+    assert.equal(await probe(() => document.getElementById('view-evalbar').checked), false);
+    assert.match(await probe(() => document.getElementById('log').textContent), /> setoption name Hash value 32/);
+    await page.click('#tab-options');
+    await page.click('#view-evalbar');
+    await page.select('#hash', '16');
+});
+
+await step('screenshots of the desktop and phone layouts', async () => {
+    await page.click('#tab-play');
+    await setValue('#movetime', '0.3');
+    await page.click('#newgame');
+    for (const m of ['e2e4', 'g1f3', 'f1c4']) {
+        const n = (await gameState()).moves.length;
+        await clickMove({ from: m.slice(0, 2), to: m.slice(2, 4) });
+        await waitFor(k => window.vossikPage.game.moves.length >= k + 2, n, 10000);
+    }
+    await page.click('#tab-analyse');
+    await page.click('#analyse');
+    await waitFor(() => Number(document.getElementById('st-depth').textContent) >= 8, null, 20000);
+    await page.screenshot({ path: join(shots, 'desktop.png') });
+    await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2 });
+    await sleep(400);
+    await page.screenshot({ path: join(shots, 'phone.png') });
+    await page.screenshot({ path: join(shots, 'phone-full.png'), fullPage: true });
+    await page.setViewport({ width: 1440, height: 900 });
+    await sleep(300);
+    await page.click('#analyse');
+    await checkPvs();
+});
+
+await step('a monkey: 500 random clicks, drags and keys, the state always legal, the engine still answers', async () => {
+    let rnd = 987654321;
+    const random = n => ((rnd = (rnd * 1103515245 + 12345) % 2147483648), rnd % n);
+    const controls = [
+        '#nav-first', '#nav-prev', '#nav-next', '#nav-last', '#flip', '#takeback', '#tab-play', '#tab-analyse',
+        '#tab-setup', '#tab-options', '#newgame', '#resign', '#analyse', '#to-analysis', '#pgn-export',
+        '#pgn-import', '#fen-set', '#ponder', 'input[name=side][value=b]', 'input[name=side][value=w]',
+        'input[name=tc][value=clock]', 'input[name=tc][value=move]', '#view-attacks', '#view-hints', '#moves button',
+        '#graph', '#promotion button',
+    ];
+    const keys = ['ArrowLeft', 'ArrowRight', 'Home', 'End', 'f', 'n', ' ', 'Backspace', 'Escape', 'Tab', 'q', 'Enter'];
+    const files = 'abcdefgh';
+    const sq = () => files[random(8)] + (1 + random(8));
+    await setValue('#movetime', '0.2');
+    for (let i = 0; i < 500; i++) {
+        const kind = random(10);
+        if (kind < 4) await clickSquare(sq());
+        else if (kind < 6) {
+            const a = await squareXY(sq());
+            const b = await squareXY(sq());
+            await page.mouse.move(a.x, a.y);
+            await page.mouse.down();
+            await page.mouse.move((a.x + b.x) / 2, (a.y + b.y) / 2, { steps: 2 });
+            await page.mouse.move(b.x, b.y, { steps: 2 });
+            await page.mouse.up();
+        } else if (kind < 8) {
+            const sel = controls[random(controls.length)];
+            const els = await page.$$(sel);
+            const el = els.length ? els[random(els.length)] : null;
+            if (el && (await el.isVisible())) await el.click().catch(() => {});
+        } else {
+            const active = await probe(() => document.activeElement && document.activeElement.tagName);
+            if (active === 'INPUT' || active === 'TEXTAREA' || active === 'SELECT') await probe(() => document.activeElement.blur());
+            await page.keyboard.press(keys[random(keys.length)]);
+        }
+        if (i % 10 === 0) await sleep(random(200));
+        const s = await gameState();
+        const chess = new Chess(s.startFen);
+        for (const u of s.moves) chess.move({ from: u.slice(0, 2), to: u.slice(2, 4), promotion: u[4] });
+        assert.ok(s.ply >= 0 && s.ply <= s.moves.length, `cursor ${s.ply} of ${s.moves.length}`);
+        const shown = await probe(() => window.vossikPage.boardFen());
+        const atCursor = new Chess(s.startFen);
+        for (const u of s.moves.slice(0, s.ply)) atCursor.move({ from: u.slice(0, 2), to: u.slice(2, 4), promotion: u[4] });
+        if (!(await probe(() => !document.getElementById('promotion').hidden || window.vossikPage.dragging())))
+            assert.equal(shown, atCursor.fen().split(' ')[0], `the board after action ${i}`);
+    }
+    await probe(() => document.getElementById('promotion').hidden || document.getElementById('promotion').click());
+    await page.click('#tab-analyse');
+    const answered = await probe(() =>
+        window.vossikPage.client.command(['isready']).then(lines => lines.includes('readyok')),
+    );
+    assert.ok(answered, 'the engine did not answer isready');
+    await checkPvs();
+    assert.deepEqual(await probe(() => window.vossikPage.errors), []);
+});
+
+await step('no console errors and no request outside 127.0.0.1', async () => {
+    assert.deepEqual(consoleErrors, []);
+    assert.deepEqual(foreign, []);
+});
+
+await browser.close();
+server.kill();
+console.log(`${passed} passed, ${failures.length} failed${failures.length ? ': ' + failures.join('; ') : ''}`);
+process.exit(failures.length ? 1 : 0);

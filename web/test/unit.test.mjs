@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The page's readers of engine output and its FEN check, under node.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { attackCount, fenProblem, parseAttacks, parseBestmove, parseHung, parseInfo, pvToSan, scoreText, whiteScore } from '../page/uci.js';
+
+test('info lines', () => {
+    assert.deepEqual(parseInfo('info depth 4 score cp -12 time 15 nodes 1062 pv g1f3 g8f6 '), {
+        depth: 4, score: { cp: -12 }, time: 15, nodes: 1062, pv: ['g1f3', 'g8f6'],
+    });
+    assert.deepEqual(parseInfo('info depth 9 score mate -2 time 3 nodes 50 pv '), { depth: 9, score: { mate: -2 }, time: 3, nodes: 50, pv: [] });
+    assert.deepEqual(parseInfo('info nodes 8192 nps 455000'), { nodes: 8192, nps: 455000 });
+    assert.equal(parseInfo('infox depth 3'), null);
+});
+
+test('bestmove lines', () => {
+    assert.deepEqual(parseBestmove('bestmove e4d5 ponder c6b4'), { move: 'e4d5', ponder: 'c6b4' });
+    assert.deepEqual(parseBestmove('bestmove e7e8n '), { move: 'e7e8n', ponder: null });
+    assert.deepEqual(parseBestmove('bestmove (none) '), { move: null, ponder: null });
+    assert.equal(parseBestmove('readyok'), null);
+});
+
+test('attacks and hung displays', () => {
+    const rows = n => Array.from({ length: 8 }, (_, r) => (r === n ? 'a2 ' + '00 '.repeat(7) : '00 '.repeat(8)));
+    const lines = ['white attacks', ...rows(7), '', 'black attacks', ...rows(0)];
+    const maps = parseAttacks(lines);
+    assert.equal(maps.white.a1, 0xa2);
+    assert.equal(attackCount(maps.white.a1), 2);
+    assert.equal(maps.black.a8, 0xa2);
+    assert.equal(maps.black.a1, 0);
+    assert.equal(parseAttacks(lines.slice(0, 12)), null, 'a display cut short');
+    assert.equal(parseHung(['hung value: 100']), 100);
+    assert.equal(parseHung(['illegal position']), null);
+});
+
+test('PVs read as SAN up to their first illegal move', () => {
+    const start = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
+    assert.deepEqual(pvToSan(start, ['e2e4', 'e7e5', 'g1f3']), { san: ['e4', 'e5', 'Nf3'], ok: true });
+    assert.deepEqual(pvToSan(start, ['b1c3', 'g8f6', 'b1c3']), { san: ['Nc3', 'Nf6'], ok: false });
+    assert.deepEqual(pvToSan('8/4P3/8/8/8/8/k7/7K w - - 0 1', ['e7e8n']).san, ['e8=N']);
+});
+
+test('scores from White\'s side', () => {
+    assert.equal(scoreText({ cp: 125 }, 'w'), '+1.25');
+    assert.equal(scoreText({ cp: 125 }, 'b'), '-1.25');
+    assert.equal(scoreText({ mate: 2 }, 'b'), '#-2');
+    assert.ok(whiteScore({ mate: 1 }, 'w') > whiteScore({ mate: 3 }, 'w'));
+    assert.ok(whiteScore({ mate: -1 }, 'w') < whiteScore({ cp: -5000 }, 'w'));
+});
+
+test('FENs the engine cannot take', () => {
+    const bad = [
+        ['', /empty/],
+        ['rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1', /./],
+        ['8/8/8/8/8/8/8/8 w - - 0 1', /king/i],
+        ['k7/8/8/8/8/8/8/K6r b - - 0 1', /not to move is in check/],
+        ['k7/pppppppp/pppppppp/p7/8/8/8/K7 w - - 0 1', /./],
+        ['kq6/8/8/8/8/8/8/K7 x - - 0 1', /./],
+    ];
+    for (const [fen, why] of bad) assert.match(fenProblem(fen) || '', why, fen);
+    assert.equal(fenProblem('4k3/8/2n5/3p4/4P3/8/8/4K2R w K - 0 1'), null);
+    assert.equal(fenProblem('4k3/8/8/8/8/8/8/4K2R w K -'), null, 'four fields');
+});
