@@ -530,7 +530,27 @@ let shownLine = null; // { ply, pv, score } of the line on show
 const fmtCount = n =>
     n >= 1e9 ? (n / 1e9).toFixed(2) + ' G' : n >= 1e6 ? (n / 1e6).toFixed(2) + ' M' : n >= 1e4 ? (n / 1e3).toFixed(1) + ' k' : String(n);
 
+// The info lines of a search are drawn once a frame, the latest of them merged, so that a burst of them
+// costs the page one redraw and the engine's answers are not held up behind the drawing.
+let pendingInfo = null;
+let infoFrame = 0;
 function showInfo(info, fen, ply, token, pondering = false) {
+    if (token !== gameToken) return;
+    if (pendingInfo && pendingInfo.token === token && pendingInfo.fen === fen) {
+        const merged = { ...pendingInfo.info, ...info };
+        if (info.nps === undefined) delete merged.nps;
+        pendingInfo.info = merged;
+    } else pendingInfo = { info, fen, ply, token, pondering };
+    if (!infoFrame)
+        infoFrame = requestAnimationFrame(() => {
+            infoFrame = 0;
+            const p = pendingInfo;
+            pendingInfo = null;
+            if (p) drawInfo(p.info, p.fen, p.ply, p.token, p.pondering);
+        });
+}
+
+function drawInfo(info, fen, ply, token, pondering) {
     if (token !== gameToken) return;
     const turn = fen.split(' ')[1];
     if (info.nodes !== undefined) $('st-nodes').textContent = fmtCount(info.nodes);
@@ -563,6 +583,7 @@ function showInfo(info, fen, ply, token, pondering = false) {
 }
 
 function clearInfo() {
+    pendingInfo = null;
     for (const id of ['st-depth', 'st-score', 'st-nodes', 'st-nps']) $(id).textContent = '–';
     $('pv').textContent = '';
     shownLine = null;
@@ -847,16 +868,28 @@ function download(name, text) {
 const LOG_LINES = 1500;
 const logEl = $('log');
 let logCount = 0;
+// Lines wait for the next frame and go in together: one layout a frame however fast the engine writes.
+let logPending = [];
+let logFrame = 0;
 function logLine(dir, line) {
+    logPending.push([dir, line]);
+    if (!logFrame) logFrame = requestAnimationFrame(flushLog);
+}
+function flushLog() {
+    logFrame = 0;
+    const lines = logPending.slice(-LOG_LINES);
+    logPending = [];
     const atBottom = logEl.scrollTop + logEl.clientHeight >= logEl.scrollHeight - 4;
-    const div = document.createElement('div');
-    div.className = `l-${dir}`;
-    div.textContent = dir === 'out' ? `> ${line}` : line;
-    logEl.appendChild(div);
-    if (++logCount > LOG_LINES) {
-        logEl.firstChild.remove();
-        logCount--;
+    const frag = document.createDocumentFragment();
+    for (const [dir, line] of lines) {
+        const div = document.createElement('div');
+        div.className = `l-${dir}`;
+        div.textContent = dir === 'out' ? `> ${line}` : line;
+        frag.appendChild(div);
     }
+    logEl.appendChild(frag);
+    logCount += lines.length;
+    for (; logCount > LOG_LINES; logCount--) logEl.firstChild.remove();
     if (atBottom) logEl.scrollTop = logEl.scrollHeight;
 }
 client.onLog(logLine);

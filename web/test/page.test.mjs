@@ -224,7 +224,18 @@ await step('analysis reaches depth 6 with a PV; stop brings the bestmove within 
     await page.click('#moves button[data-ply="6"]');
     await page.click('#analyse');
     await waitFor(() => Number(document.getElementById('st-depth').textContent) >= 6 && document.getElementById('pv').textContent.length > 0, null, 20000);
-    await sleep(300);
+    // nothing on the page moves while the engine thinks
+    const boxes = () =>
+        probe(() =>
+            ['status', 'board', 'evalbar', 'clock-top', 'clock-bottom', 'pv', 'moves', 'graph', 'log', 'analyse']
+                .map(id => document.getElementById(id).getBoundingClientRect())
+                .map(r => [r.x, r.y, r.width, r.height].map(Math.round).join(',')),
+        );
+    const first = await boxes();
+    for (let i = 0; i < 8; i++) {
+        await sleep(60);
+        assert.deepEqual(await boxes(), first, 'the layout moved while the engine thought');
+    }
     await page.click('#analyse');
     await waitFor(() => window.vossikPage.stopLatency.length > 0, null, 3000);
     const ms = await probe(() => window.vossikPage.stopLatency.at(-1));
@@ -251,6 +262,26 @@ await step('clicking a move in the list analyses that position; take back', asyn
     assert.equal(after.moves.length, n - 1);
     assert.deepEqual(after.moves, before.moves.slice(0, n - 1));
     await checkPvs();
+});
+
+await step('a promotion asks for its piece; Escape cancels it', async () => {
+    await page.click('#tab-analyse');
+    await page.click('#to-analysis');
+    await page.click('#tab-setup');
+    await setValue('#fen', '8/4P1k1/8/8/8/8/6K1/8 w - - 0 1');
+    await page.click('#fen-set');
+    await clickSquare('e7');
+    await clickSquare('e8');
+    await page.waitForSelector('#promotion:not([hidden])', { timeout: 2000 });
+    await page.keyboard.press('Escape');
+    assert.equal((await gameState()).moves.length, 0);
+    assert.equal(await probe(() => window.vossikPage.boardFen()), '8/4P1k1/8/8/8/8/6K1/8');
+    await clickSquare('e7');
+    await clickSquare('e8');
+    await page.waitForSelector('#promotion:not([hidden])', { timeout: 2000 });
+    await page.keyboard.press('n');
+    assert.deepEqual((await gameState()).sans, ['e8=N+']);
+    assert.equal(await probe(() => window.vossikPage.boardFen()), '4N3/6k1/8/8/8/8/6K1/8');
 });
 
 await step('PGN export, then import, gives the same game', async () => {
@@ -346,7 +377,7 @@ await step('options persist in local storage', async () => {
     await waitFor(() => window.vossikPage && window.vossikPage.readyMs !== null, null, 5000);
     assert.equal(await probe(() => document.getElementById('hash').value), '32');
     assert.equal(await probe(() => document.getElementById('view-evalbar').checked), false);
-    assert.match(await probe(() => document.getElementById('log').textContent), /> setoption name Hash value 32/);
+    await waitFor(() => document.getElementById('log').textContent.includes('> setoption name Hash value 32'));
     await page.click('#tab-options');
     await page.click('#view-evalbar');
     await page.select('#hash', '16');
