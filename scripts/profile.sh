@@ -52,7 +52,7 @@ rm -f "$profile" "$output"
 
 if [ "$uci" = 1 ]; then
   python3 scripts/profile_uci.py "$build/vossik" "$depth" --hash "$hash" valgrind --tool=callgrind \
-          --toggle-collect='vossik::iterate()' --callgrind-out-file="$profile" --log-file="$build/valgrind.txt" \
+          --toggle-collect='vossik::iterate(*' --callgrind-out-file="$profile" --log-file="$build/valgrind.txt" \
           >"$output"
   nodes=$(awk '/^nodes / { print $2 }' "$output")
 else

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The program: its command line, then the engine.
 #include "shell/shell.h"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The board, piece lists and position state: clearing, reset and the consistency check.
 #include "board/board.h"
 
 namespace vossik {

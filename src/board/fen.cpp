@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// FEN set-up: a position from its text, with the key computed from scratch.
 #include <cstdio>
 
 #include "board/board.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Make and unmake of moves and of the null move, with the board delta each move records.
 #include <array>
 #include <cassert>
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The ply stack, the move buffer and the game history.
 #include "board/board.h"
 
 namespace vossik {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The Zobrist keys and the key of a position from scratch.
 #include "board/board.h"
 
 namespace vossik {

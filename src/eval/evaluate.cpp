@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The static evaluation: pieces, the pawn cache, the blend of middlegame and endgame, and the evaluation cache.
 #include <bit>
 #include <cstring>
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The exchange tables, and the capture gain and hanging value read off the attack maps.
 #include <algorithm>
 #include <bit>
 #include <cstring>

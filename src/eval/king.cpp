@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// King safety: shelter, danger from the attack maps, development and trapped rooks.
 #include "eval/eval.h"
 
 namespace vossik {

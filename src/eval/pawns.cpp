@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Pawn structure: doubled, unsupported and passed pawns.
 #include <bit>
 
 #include "eval/eval.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The piece-square tables, built from their grids at compile time.
 #include "eval/eval.h"
 
 namespace vossik {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The generators of all moves, captures and check evasions.
 #include <cstddef>
 #include <iterator>
 #include <type_traits>

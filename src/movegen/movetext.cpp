@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Move text: a move word as coordinate text, and text back to a generated move.
 #include "movegen/movegen.h"
 
 namespace vossik {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Move ordering: scores for the hash move, captures, killers and history, and the pick of the next move.
 #include "eval/eval.h"
 #include "search/search.h"
 
@@ -17,19 +18,19 @@ void score_moves(const AttackMaps& maps, Move hash_move) {
         const int from = move_from(m), to = move_to(m);
         int32_t score;
         if (m == hash_move) {
-            score = 1000000;
+            score = ORDER_HASH_MOVE;
         } else if (m & MOVE_CAPTURE) {
             const int32_t v = piece_value[board[to]];
             const int32_t a = piece_value[board[from]];
-            if (v > a) score = 800000 + v - a;
-            else if (v == a) score = 750000 + v;
-            else score = (capture_gain(maps, from, to) > 0 ? 600000 : 550000) + v - a;
+            if (v > a) score = ORDER_WINNING_CAPTURE + v - a;
+            else if (v == a) score = ORDER_EVEN_CAPTURE + v;
+            else score = (capture_gain(maps, from, to) > 0 ? ORDER_GAINING_CAPTURE : ORDER_LOSING_CAPTURE) + v - a;
         } else if (m == r.mate_killer) {
-            score = 900000;
+            score = ORDER_MATE_KILLER;
         } else if (m == r.killer1) {
-            score = 500000;
+            score = ORDER_KILLER1;
         } else if (m == r.killer2) {
-            score = 400000;
+            score = ORDER_KILLER2;
         } else {
             // Unsigned arithmetic: the product wraps, and the quotient is below 256.
             const uint32_t n = history[side][from][to] * 256u;
@@ -76,7 +77,7 @@ Move pick_move() {
 
 void record_cutoff(Move move, int score, int depth) {
     PlyRecord& r = ply_stack[search_ply];
-    if (score < 32668) {
+    if (score < MATE_KILLER_BOUND) {
         r.killer2 = r.killer1;
         r.killer1 = move;
     } else {

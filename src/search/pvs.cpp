@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The principal variation search of the nodes below the root.
 #include <climits>
 
 #include "eval/eval.h"
@@ -84,7 +85,7 @@ int null_move_search(int depth, int beta) {
 // move becomes the hash move. It regenerates and consumes this ply's list.
 [[gnu::always_inline]] inline Move internal_iterative_deepening(int depth, int alpha, int beta) {
     const int p = search_ply;
-    ++iid_cnt;
+    ++stats.iid_cnt;
     const int s = search(depth - IID_REDUCTION, alpha, beta, 1);
     if (s <= alpha) search(depth - IID_REDUCTION, -INF_SCORE, beta, 1);
     return pv_table[p][p];
@@ -109,29 +110,29 @@ int null_move_search(int depth, int beta) {
     int e = 0;
     if (checking) {
         e += CHECK_EXTENSION;
-        ++check;
+        ++stats.check;
     }
     if (mate_threat) {
         e += MINOR_EXTENSION;
-        ++mt;
+        ++stats.mt;
     }
     if (move_promo(m) == PROMO_QUEEN) {
         e += MINOR_EXTENSION;
-        ++prom;
+        ++stats.prom;
     }
     if ((m & MOVE_PAWN) && relative_rank[xside][move_to(m)] == SEVENTH_RANK) {
         e += MINOR_EXTENSION;
-        ++p7;
+        ++stats.p7;
     }
     if (single_reply) {
         e += MINOR_EXTENSION;
-        ++single;
+        ++stats.single;
     }
     // The capture of the last knight, bishop, rook or queen: a pawn ending.
     if (ply_stack[p + 1].material < ENDGAME_MATERIAL && (m & MOVE_CAPTURE) &&
         rec.pieces[WHITE] + rec.pieces[BLACK] == 1 && piece_value[captured_piece(rec)] > piece_value[WHITE_PAWN]) {
         e += SIMPLIFY_EXTENSION;
-        ++simple;
+        ++stats.simple;
     }
     return e > MAX_EXTENSION ? MAX_EXTENSION : e;
 }

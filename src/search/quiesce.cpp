@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The quiescence search: captures (all evasions in check) after a stand-pat evaluation.
 #include "eval/eval.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
@@ -19,7 +20,7 @@ void score_captures(const AttackMaps& maps) {
             const int from = move_from(m), to = move_to(m);
             const int32_t v = piece_value[board[to]];
             const int32_t a = piece_value[board[from]];
-            score = 100000 + v - a;
+            score = ORDER_QUIESCENCE_CAPTURE + v - a;
             if (a > v && capture_gain(maps, from, to) < 0) score = -1;
         }
         move_buffer[i].score = score;

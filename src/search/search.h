@@ -10,11 +10,18 @@
 
 namespace vossik {
 
+// Scores: a side mated at ply p scores p - INF_SCORE, so a mate n plies from
+// the root is INF_SCORE - n. The mate thresholds, all of them, by the plies
+// to the mate they allow:
 inline constexpr int32_t INF_SCORE = 32767;
-inline constexpr int32_t MATE_BOUND = 32468;  // magnitude of a mate score
-// Beyond it a score is a mate within 200 plies: reported as "mate N", and a
-// null-move score below its negative is a mate threat.
+// At or beyond it (299 plies) the table stores a score as a mate counted from
+// its own ply and gives it back counted from the probing one.
+inline constexpr int32_t MATE_BOUND = INF_SCORE - 299;
+// Beyond it (200 plies) a score is reported as "mate N", and a null-move
+// score below its negative is a mate threat.
 inline constexpr int32_t MATE_SCORE_BOUND = INF_SCORE - 200;
+// At or beyond it (99 plies) a cutoff move becomes the mate killer, not a killer.
+inline constexpr int32_t MATE_KILLER_BOUND = INF_SCORE - 99;
 
 // Depths are in quarter plies: one ply is 4, and extensions come in quarters.
 inline constexpr int ONE_PLY = 4;
@@ -70,14 +77,16 @@ extern int32_t root_moves;
 // Statistics counters, printed after a console search. Kept as unsigned so
 // that they wrap; printed as signed 32-bit numbers. Each extension trigger
 // counts the moves it extended:
-extern uint32_t check;    // checking moves; counts from program start (init_search keeps it)
-extern uint32_t prom;     // queen promotions
-extern uint32_t p7;       // pawn moves to the mover's seventh rank
-extern uint32_t single;   // single replies to a check
-extern uint32_t mt;       // moves of a node under a mate threat (the null move was mated)
-extern uint32_t kt;       // nothing raises it: printed as 0
-extern uint32_t simple;   // captures of the last piece, leaving a pawn ending
-extern uint32_t iid_cnt;  // internal iterative deepening searches
+struct SearchStats {
+    uint32_t check;    // checking moves; counts from program start (init_search keeps it)
+    uint32_t prom;     // queen promotions
+    uint32_t p7;       // pawn moves to the mover's seventh rank
+    uint32_t single;   // single replies to a check
+    uint32_t mt;       // moves of a node under a mate threat (the null move was mated)
+    uint32_t simple;   // captures of the last piece, leaving a pawn ending
+    uint32_t iid_cnt;  // internal iterative deepening searches
+};
+extern SearchStats stats;
 
 // The search as at start-up: node count, statistics, history, PV table and
 // table age zero, and a new empty table of the start-up size in place of the
@@ -173,6 +182,22 @@ void prefetch_hash_after(Move move);
 void store_hash(int depth, int score, int bound, Move move);
 
 // ---- Move ordering ---------------------------------------------------------------
+
+// The tiers of the move scores, highest first; within a capture tier the
+// values of victim and attacker order the moves, and quiet moves score their
+// history, below 256. The quiescence search scores its captures on their own
+// scale: a tier plus victim minus attacker, -1 for a losing exchange.
+enum : int32_t {
+    ORDER_HASH_MOVE = 1000000,
+    ORDER_MATE_KILLER = 900000,
+    ORDER_WINNING_CAPTURE = 800000,  // the victim is worth more than the attacker
+    ORDER_EVEN_CAPTURE = 750000,
+    ORDER_GAINING_CAPTURE = 600000,  // a cheaper victim, but the exchange wins material
+    ORDER_LOSING_CAPTURE = 550000,
+    ORDER_KILLER1 = 500000,
+    ORDER_KILLER2 = 400000,
+    ORDER_QUIESCENCE_CAPTURE = 100000,
+};
 
 extern uint32_t history[2][128][128];
 extern uint32_t hist;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The console commands: board, eval, bench, attacks, moves, perft and the rest.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>

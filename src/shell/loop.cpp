@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Start-up, the command table and the command loop.
 #include <cstdio>
 #include <cstring>
 

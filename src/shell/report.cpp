@@ -50,9 +50,11 @@ void print_statistics() {
     if (ms == 0) ms = 1;
     std::printf("Time: %d.%03d  Nodes: %" PRId64 "  Nps: %" PRId64 " \n", ms / 1000, ms % 1000, nodes,
                 (nodes / ms) * 1000);
-    std::printf("check %d  prom %d  p7 %d  single %d  mt %d  kt %d simple %d \n", int32_t(check), int32_t(prom),
-                int32_t(p7), int32_t(single), int32_t(mt), int32_t(kt), int32_t(simple));
-    std::printf("max hist: %d  iid_cnt: %d\n", int32_t(hist), int32_t(iid_cnt));
+    // "kt", a counter that nothing raised, stays in the line as 0 for the scripts that read it.
+    std::printf("check %d  prom %d  p7 %d  single %d  mt %d  kt 0 simple %d \n", int32_t(stats.check),
+                int32_t(stats.prom), int32_t(stats.p7), int32_t(stats.single), int32_t(stats.mt),
+                int32_t(stats.simple));
+    std::printf("max hist: %d  iid_cnt: %d\n", int32_t(hist), int32_t(stats.iid_cnt));
 }
 
 }  // namespace vossik

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The UCI commands: uci, isready, setoption and position.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>

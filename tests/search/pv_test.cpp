@@ -175,21 +175,15 @@ TEST_F(PvTest, SearchReportsEndWithTheirRow) {
 // The console statistics: counters printed as signed 32-bit numbers, and a
 // search of under a millisecond timed as 0.001 s.
 TEST_F(PvTest, StatisticsLines) {
-    const uint32_t saved[] = {check, prom, p7, single, mt, kt, simple, iid_cnt, hist};
+    const SearchStats saved = stats;
+    const uint32_t saved_hist = hist;
     search_limits.start_time = fake_now;
     nodes = 5;
-    check = 7;
-    prom = 0xffffffffu;
-    p7 = 2;
-    single = 3;
-    mt = 4;
-    kt = 0;
-    simple = 0x80000000u;
-    iid_cnt = 9;
+    stats = SearchStats{7, 0xffffffffu, 2, 3, 4, 0x80000000u, 9};
     hist = 0x80000000u;
     const std::string out = test::capture(print_statistics);
-    check = saved[0], prom = saved[1], p7 = saved[2], single = saved[3], mt = saved[4];
-    kt = saved[5], simple = saved[6], iid_cnt = saved[7], hist = saved[8];
+    stats = saved;
+    hist = saved_hist;
     EXPECT_EQ(out,
               "Time: 0.001  Nodes: 5  Nps: 5000 \n"
               "check 7  prom -1  p7 2  single 3  mt 4  kt 0 simple -2147483648 \n"

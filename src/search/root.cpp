@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The search's state, the root search and iterative deepening.
+// The root search and iterative deepening, with the search state they start.
 #include <cstring>
 
 #include "eval/eval.h"
@@ -14,7 +14,7 @@ int iter_depth = 0;
 const SearchShell* search_shell = &quiet_shell;
 int32_t root_best = 0;
 int32_t root_moves = 0;
-uint32_t check = 0, prom = 0, p7 = 0, single = 0, mt = 0, kt = 0, simple = 0, iid_cnt = 0;
+SearchStats stats{};
 
 void reset_search() {
     static bool reset_before = false;
@@ -24,7 +24,7 @@ void reset_search() {
     iter_depth = 0;
     search_shell = &quiet_shell;
     root_best = root_moves = 0;
-    check = prom = p7 = single = mt = kt = simple = iid_cnt = 0;
+    stats = SearchStats{};
     hist = 0;
     search_age = 0;
 }
@@ -36,7 +36,7 @@ void init_search(const SearchShell& shell) {
     search_ply = 0;
     nodes = 0;
     hist = 0;
-    prom = p7 = single = mt = kt = simple = iid_cnt = 0;
+    stats = SearchStats{stats.check, 0, 0, 0, 0, 0, 0};  // the check count runs on
     ply_stack[0].material = board_material();
     std::memset(pv_table, 0, sizeof pv_table);
     std::memset(pv_length, 0, sizeof pv_length);
