@@ -16,6 +16,7 @@ export class EngineClient {
         this.stateListeners = new Set();
         this.ready = false;
         this.restarts = 0;
+        this.failed = null;
     }
 
     onLog(f) {
@@ -40,7 +41,13 @@ export class EngineClient {
     // Starts the engine; resolves when it has answered uci and isready.
     start() {
         this.ready = false;
-        this.engine = this.factory();
+        try {
+            this.engine = this.factory();
+        } catch (e) {
+            this.failed = String(e.message || e);
+            this.changed();
+            return Promise.reject(e);
+        }
         this.engine.onLine(line => this.line(line));
         this.engine.onExit(status => this.exited(status));
         const boot = this.enqueue({
@@ -76,12 +83,21 @@ export class EngineClient {
         }
     }
 
+    // An engine that ends once it was ready (a `quit` typed in the dialogue) is started again; one that
+    // ends while it starts would only end again.
     exited(status) {
-        this.log('note', `the engine ended (status ${status}); starting it again`);
+        const booting = !this.ready;
         this.ready = false;
         const job = this.current;
         this.current = null;
-        if (job) job.fail(new Error('the engine ended'));
+        if (job) job.fail(new Error(`the engine ended (status ${status})`));
+        if (booting) {
+            this.failed = `the engine ended while it started (status ${status})`;
+            this.log('note', this.failed);
+            this.changed();
+            return;
+        }
+        this.log('note', `the engine ended (status ${status}); starting it again`);
         this.restarts++;
         this.start();
         this.changed();

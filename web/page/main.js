@@ -288,6 +288,7 @@ function formatClock(ms) {
     return `${m}:${String(s % 60).padStart(2, '0')}${tenths}`;
 }
 function drawClocks() {
+    document.body.dataset.mode = game.mode;
     const bottom = ground.state.orientation === 'white' ? 'w' : 'b';
     for (const [where, c] of [['bottom', bottom], ['top', other(bottom)]]) {
         const el = $(`clock-${where}`);
@@ -767,7 +768,7 @@ function setStatus(text, kind = '') {
 function setThinking() {
     const el = $('engine-state');
     const busy = client.searching;
-    const state = !client.ready ? 'loading' : busy ? (ponderJob && client.current === ponderJob.job ? 'pondering' : 'thinking') : 'ready';
+    const state = client.failed ? 'failed' : !client.ready ? 'loading' : busy ? (ponderJob && client.current === ponderJob.job ? 'pondering' : 'thinking') : 'ready';
     el.dataset.state = state;
     $('engine-state-text').textContent = state;
 }
@@ -1082,7 +1083,7 @@ client.start().then(() => {
     setThinking();
     describeTurn();
     if (game.mode === 'play') setStatus(`Engine ready in ${(probe.readyMs / 1000).toFixed(2)} s · ` + $('status').textContent);
-});
+}, e => setStatus(`The engine could not start: ${e.message || e}`, 'over'));
 probe.orientation = () => ground.state.orientation;
 probe.ponderMove = () => ponderJob && ponderJob.move;
 probe.movable = () => movableColour();

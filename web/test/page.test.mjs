@@ -2,8 +2,9 @@
 // The page in headless Chromium: load, a game by clicks, analysis, records, the attack overlay and a monkey.
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
-import { join } from 'node:path';
+import { mkdirSync, readFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { extname, join } from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { Chess } from 'chess.js';
 
@@ -460,6 +461,30 @@ await step('a monkey: 500 random clicks, drags and keys, the state always legal,
     assert.ok(answered, 'the engine did not answer isready');
     await checkPvs();
     assert.deepEqual(await probe(() => window.vossikPage.errors), []);
+});
+
+await step('served without the isolation headers, the page says what it needs', async () => {
+    const plain = createServer((req, res) => {
+        const file = join(site, new URL(req.url, 'http://x').pathname.replace(/\/$/, '/index.html'));
+        try {
+            const type = { '.js': 'text/javascript', '.css': 'text/css', '.html': 'text/html' }[extname(file)] || 'application/octet-stream';
+            res.writeHead(200, { 'Content-Type': type });
+            res.end(readFileSync(file));
+        } catch {
+            res.writeHead(404);
+            res.end();
+        }
+    });
+    await new Promise(ok => plain.listen(0, '127.0.0.1', ok));
+    const other = await browser.newPage();
+    const errors = [];
+    other.on('pageerror', e => errors.push(e.message));
+    await other.goto(`http://127.0.0.1:${plain.address().port}/`, { waitUntil: 'load' });
+    await other.waitForFunction(() => document.getElementById('engine-state').dataset.state === 'failed', { timeout: 5000 });
+    assert.match(await other.evaluate(() => document.getElementById('status').textContent), /Cross-Origin-Opener-Policy/);
+    assert.deepEqual(errors, []);
+    await other.close();
+    plain.close();
 });
 
 await step('no console errors and no request outside 127.0.0.1', async () => {
