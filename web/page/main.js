@@ -842,8 +842,13 @@ function importPgn() {
         $('pgn-error').textContent = `Not imported: ${String(e.message || e)}`;
         return;
     }
-    $('pgn-error').textContent = '';
     const headers = chess.getHeaders();
+    const setup = headers.FEN && fenProblem(headers.FEN);
+    if (setup) {
+        $('pgn-error').textContent = `Not imported: its FEN: ${setup}.`;
+        return;
+    }
+    $('pgn-error').textContent = '';
     const history = chess.history({ verbose: true });
     stopAnalysis();
     const moves = history.map(m => ({ san: m.san, uci: m.from + m.to + (m.promotion || ''), from: m.from, to: m.to, fen: m.after }));
@@ -1061,7 +1066,8 @@ document.addEventListener('keydown', e => {
         f: () => flip(),
         n: () => $('newgame').click(),
         Backspace: () => takeBack(),
-        ' ': () => (analysing ? stopAnalysis() : startAnalysis()),
+        // not in a game against the engine, which starting an analysis would end
+        ' ': () => (analysing ? stopAnalysis() : (game.mode === 'analyse' || game.over) && startAnalysis()),
         Escape: () => ground.selectSquare(null),
         m: () => $('move-input').focus(),
     };

@@ -311,6 +311,14 @@ await step('a bad FEN shows its error and keeps the game', async () => {
         assert.ok(err.length > 5, `no error for ${bad}`);
         assert.deepEqual(await gameState(), before);
     }
+    // a PGN that does not play, and one whose set-up the engine cannot take (17 black pieces)
+    const crowded = '[SetUp "1"]\n[FEN "k7/pppppppp/pppppppp/p7/8/8/8/K7 w - - 0 1"]\n\n1. Kb2 *';
+    for (const bad of ['1. e4 e5 2. Ke3 *', crowded]) {
+        await setValue('#pgn', bad);
+        await page.click('#pgn-import');
+        assert.match(await probe(() => document.getElementById('pgn-error').textContent), /Not imported/);
+        assert.deepEqual(await gameState(), before);
+    }
 });
 
 // The attack counts the native engine prints for fen, square by square.
