@@ -29,7 +29,7 @@ while [ $# -gt 0 ]; do
         *) opponents+=("$1"); shift ;;
     esac
 done
-[ ${#opponents[@]} -gt 0 ] || opponents=(stockfish:3 stockfish:6 stockfish:9 toga2 glaurung ethereal-chess)
+[ ${#opponents[@]} -gt 0 ] || opponents=(stockfish:3 stockfish:6 stockfish:9 stockfish:12 toga2 glaurung ethereal-chess)
 [ -n "$out" ] || out=$(mktemp -d /tmp/strength.XXXXXX)
 mkdir -p "$out"
 
