@@ -10,6 +10,7 @@ import {
     fenProblem,
     fullFen,
     parseAttacks,
+    parseCaptures,
     parseHung,
     pvToSan,
     scoreText,
@@ -591,8 +592,12 @@ function clearInfo() {
     drawArrow();
 }
 
+// The board's shapes: the best move's arrow and a ring round each piece the other side can win.
 function drawArrow() {
     const shapes = [];
+    const views = probe.views;
+    if (options.views.hung && views && views.fen === fenAt(game.ply) && views.hanging)
+        for (const sq of [...views.hanging.w, ...views.hanging.b]) shapes.push({ orig: sq, brush: 'red' });
     if (options.views.arrow && shownLine && shownLine.ply === game.ply && shownLine.pv[0]) {
         const m = uciToMove(shownLine.pv[0]);
         if (m) shapes.push({ orig: m.from, dest: m.to, brush: 'blue' });
@@ -706,21 +711,30 @@ function updateViews() {
     $('hung-white').textContent = 'White –';
     $('hung-black').textContent = 'Black –';
     if (!wanted) return;
-    const lines = [positionLine(ply), 'attacks', 'hung'];
-    // The other side's hanging material: the same position with the other side to move, when legal.
+    // hung gives the side to move's material under threat, and captures the moves that win the other
+    // side's. The other side's hung and the side to move's threatened pieces come from the same position
+    // with the other side to move, when that is legal.
+    const lines = [positionLine(ply), 'attacks', 'hung', 'captures'];
     const f = fen.split(' ');
     const swapped = [f[0], other(f[1]), f[2], '-', '0', '1'].join(' ');
     const swapOk = fenProblem(swapped) === null;
-    if (swapOk) lines.push(`position fen ${swapped}`, 'hung');
+    if (swapOk) lines.push(`position fen ${swapped}`, 'hung', 'captures');
     client.command(lines).then(out => {
         if (token !== viewToken) return;
         const maps = parseAttacks(out);
         const hungLines = out.filter(l => l.startsWith('hung value:'));
         const turn = f[1];
         const hung = { [turn]: parseHung(hungLines.slice(0, 1)), [other(turn)]: swapOk ? parseHung(hungLines.slice(1)) : null };
-        probe.views = { fen, maps, hung };
+        const lists = parseCaptures(out);
+        const board = new Chess(fen);
+        // the pieces of colour c that a capture of the other side wins
+        const targets = (list, c) =>
+            [...new Set((list || []).filter(m => m.gain > 0 && board.get(m.to)?.color === c).map(m => m.to))].sort();
+        const hanging = { [other(turn)]: targets(lists[0], other(turn)), [turn]: swapOk ? targets(lists[1], turn) : [] };
+        probe.views = { fen, maps, hung, hanging };
         drawOverlay(maps);
         drawHung(hung);
+        drawArrow();
     });
 }
 
@@ -1091,6 +1105,7 @@ client.start().then(() => {
     if (game.mode === 'play') setStatus(`Engine ready in ${(probe.readyMs / 1000).toFixed(2)} s · ` + $('status').textContent);
 }, e => setStatus(`The engine could not start: ${e.message || e}`, 'over'));
 probe.orientation = () => ground.state.orientation;
+probe.shapes = () => ground.state.drawable.autoShapes;
 probe.ponderMove = () => ponderJob && ponderJob.move;
 probe.movable = () => movableColour();
 probe.boardFen = () => ground.getFen();

@@ -72,6 +72,21 @@ export function parseHung(lines) {
     return null;
 }
 
+// Each `captures` display in lines -> [[{ from, to, gain }]], one list a display, gains in pawn units.
+export function parseCaptures(lines) {
+    const lists = [];
+    let list = null;
+    for (const l of lines) {
+        if (l.startsWith('generating captures')) lists.push((list = []));
+        else if (list) {
+            const m = /^ ([a-h][1-8])([a-h][1-8])[nbrq]? \((-?\d+)\)$/.exec(l);
+            if (m) list.push({ from: m[1], to: m[2], gain: Number(m[3]) });
+            else list = null;
+        }
+    }
+    return lists;
+}
+
 // A coordinate move as chess.js takes it.
 export function uciToMove(uci) {
     const m = /^([a-h][1-8])([a-h][1-8])([nbrq])?$/.exec(uci || '');

@@ -358,8 +358,18 @@ await step('the attack overlay matches the engine\'s attacks, both ways up', asy
         }
         await page.click('#flip');
     }
-    const hung = await probe(() => [document.getElementById('hung-white').textContent, document.getElementById('hung-black').textContent]);
-    assert.match(hung[0], /White/);
+    // the README's position: each side's centre pawn hangs to the other's
+    const fen2 = '4k3/8/2n5/3p4/4P3/8/8/4K2R w K - 0 1';
+    await setValue('#fen', fen2);
+    await page.click('#fen-set');
+    await waitFor(f => window.vossikPage.views && window.vossikPage.views.fen === f, fen2);
+    const views = await probe(() => window.vossikPage.views);
+    assert.deepEqual(views.hung, { w: 100, b: 100 });
+    assert.deepEqual(views.hanging, { w: ['e4'], b: ['d5'] });
+    const rings = await probe(() => window.vossikPage.shapes().filter(s => s.brush === 'red').map(s => s.orig).sort());
+    assert.deepEqual(rings, ['d5', 'e4']);
+    const text = await probe(() => document.getElementById('hung-view').textContent);
+    assert.match(text, /White 1 pawn.*Black 1 pawn/);
 });
 
 await step('the engine dialogue runs console commands', async () => {

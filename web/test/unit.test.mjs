@@ -2,7 +2,7 @@
 // The page's readers of engine output and its FEN check, under node.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { attackCount, fenProblem, parseAttacks, parseBestmove, parseHung, parseInfo, pvToSan, scoreText, whiteScore } from '../page/uci.js';
+import { attackCount, fenProblem, parseAttacks, parseBestmove, parseCaptures, parseHung, parseInfo, pvToSan, scoreText, whiteScore } from '../page/uci.js';
 
 test('info lines', () => {
     assert.deepEqual(parseInfo('info depth 4 score cp -12 time 15 nodes 1062 pv g1f3 g8f6 '), {
@@ -29,6 +29,10 @@ test('attacks and hung displays', () => {
     assert.equal(maps.black.a8, 0xa2);
     assert.equal(maps.black.a1, 0);
     assert.equal(parseAttacks(lines.slice(0, 12)), null, 'a display cut short');
+    assert.deepEqual(parseCaptures(['generating captures ... ', ' e4d5 (1)', ' b7a8q (-3)', 'hung value: 0', 'generating captures ... ']), [
+        [{ from: 'e4', to: 'd5', gain: 1 }, { from: 'b7', to: 'a8', gain: -3 }],
+        [],
+    ]);
     assert.equal(parseHung(['hung value: 100']), 100);
     assert.equal(parseHung(['illegal position']), null);
 });
