@@ -328,8 +328,10 @@ function engineTurn() {
 }
 
 function engineAnswered(best, token, ply) {
-    if (token !== gameToken || best.cancelled || game.mode !== 'play' || game.ply !== ply || game.over) return;
+    if (token !== gameToken || best.cancelled || game.mode !== 'play' || game.moves.length !== ply || game.over) return;
     engineJob = null;
+    // a person looking back at the game meanwhile is brought to the move
+    game.ply = ply;
     if (!best.move) {
         stopClock();
         const end = rulesEnd();

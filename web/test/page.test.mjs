@@ -162,6 +162,8 @@ await step('a whole game by clicks at 0.1 s per move: every engine move legal, e
         const m = sharp.length && random(2) ? sharp[random(sharp.length)] : moves[random(moves.length)];
         await clickMove(m);
         await waitFor(n => window.vossikPage.game.moves.length > n || window.vossikPage.game.over, t.moves.length, 3000);
+        // looking back while the engine thinks: its move still comes, and the board goes to it
+        if (t.moves.length === 6) await page.keyboard.press('Home');
     }
     const s = await gameState();
     console.log(`     ${s.moves.length} plies, ${s.over ? s.over.text : 'not over'}`);
