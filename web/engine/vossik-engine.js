@@ -56,6 +56,7 @@ export function createEngine(options = {}) {
     const outputSubscribers = new Set();
     const lineSubscribers = new Set();
     const exitSubscribers = new Set();
+    const drainSubscribers = new Set();
     let heldLines = [];  // lines that came before the first line subscriber
 
     function wake() {
@@ -85,6 +86,7 @@ export function createEngine(options = {}) {
             if (n === chunk.length) queued.shift();
             else queued[0] = chunk.subarray(n);
             wake();
+            if (queued.length === 0) for (const callback of drainSubscribers) callback();
         }
         if (closing && !Atomics.load(words, CLOSED)) {
             Atomics.store(words, CLOSED, 1);
@@ -141,13 +143,22 @@ export function createEngine(options = {}) {
         send(text) {
             this.write(String(text) + '\n');
         },
-        // Bytes (a Uint8Array) or text to the engine as they are, no newline added.
+        // Bytes (a Uint8Array) or text to the engine as they are, no newline added:
+        // true when all of it is in the engine's input ring, false when some
+        // waits for room (the drain callbacks are called once it is all in).
         write(data) {
-            if (closing || ended) return;
+            if (closing || ended) return true;
             const chunk = typeof data === 'string' ? encoder.encode(data) : new Uint8Array(data);
-            if (chunk.length === 0) return;
-            queued.push(chunk);
-            pump();
+            if (chunk.length > 0) {
+                queued.push(chunk);
+                pump();
+            }
+            return queued.length === 0;
+        },
+        // callback() when input that waited for room is all in the ring.
+        onDrain(callback) {
+            drainSubscribers.add(callback);
+            return () => drainSubscribers.delete(callback);
         },
         // The end of the engine's input, as when a process's standard input is closed.
         close() {

@@ -36,6 +36,8 @@ const engine = createEngine({baseUrl: new URL('./', import.meta.url), Worker: No
 for (const stream of [process.stdout, process.stderr]) stream.on('error', () => process.exit(1));
 engine.onOutput((bytes, fd) => (fd === 2 ? process.stderr : process.stdout).write(bytes));
 engine.onExit((status) => process.exit(status));
-process.stdin.on('data', (chunk) => engine.write(chunk));
+// Standard input is read no faster than the engine takes it.
+process.stdin.on('data', (chunk) => engine.write(chunk) || process.stdin.pause());
+engine.onDrain(() => process.stdin.resume());
 process.stdin.on('end', () => engine.close());
 process.stdin.on('error', () => engine.close());
