@@ -417,6 +417,7 @@ function endGame(end) {
 // A game from startFen with moves played, shown at its end; the engine's searches end first.
 function resetGame(startFen, moves = []) {
     stopEngine();
+    stopScoring();
     game.startFen = startFen;
     game.moves = moves;
     game.scores = [];
@@ -490,6 +491,7 @@ let analysisJob = null;
 let analysing = false;
 
 function startAnalysis() {
+    stopScoring();
     if (game.mode === 'play') toAnalysis();
     analysing = true;
     runAnalysis();
@@ -527,6 +529,36 @@ function stopAnalysis() {
 function drawAnalyseButton() {
     $('analyse').textContent = analysing ? 'Stop analysis' : 'Start analysis';
     $('analyse').classList.toggle('active', analysing);
+}
+
+// Scores every position of the game with a short search each, for the graph; a new game ends it.
+let scoring = null;
+async function scoreGame() {
+    if (scoring) return stopScoring();
+    if (game.mode === 'play') toAnalysis();
+    stopAnalysis();
+    const moves = game.moves;
+    const n = moves.length;
+    const run = (scoring = { job: null });
+    for (let p = 0; p <= n && scoring === run && game.moves === moves && moves.length === n; p++) {
+        $('score-game').textContent = `Stop scoring (${p}/${n})`;
+        const turn = turnAt(p);
+        run.job = client.search(positionLine(p), 'go movetime 120', info => {
+            const v = whiteScore(info.score, turn);
+            if (v === null || info.depth === undefined || game.moves !== moves) return;
+            const prev = game.scores[p];
+            if (!prev || info.depth >= prev.depth) game.scores[p] = { v, depth: info.depth };
+        });
+        await run.job.done;
+        drawGraph();
+        drawEvalBar();
+    }
+    if (scoring === run) stopScoring();
+}
+function stopScoring() {
+    if (scoring && scoring.job) client.stop(scoring.job);
+    scoring = null;
+    $('score-game').textContent = 'Score every move';
 }
 
 // ---- the engine's line ----
@@ -1008,6 +1040,7 @@ $('resign').onclick = () => {
 };
 $('analyse').onclick = () => (analysing ? stopAnalysis() : startAnalysis());
 $('to-analysis').onclick = () => toAnalysis();
+$('score-game').onclick = () => scoreGame();
 $('nav-first').onclick = () => goTo(0);
 $('nav-prev').onclick = () => goTo(game.ply - 1);
 $('nav-next').onclick = () => goTo(game.ply + 1);

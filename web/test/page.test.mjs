@@ -241,6 +241,12 @@ await step('analysis reaches depth 6 with a PV; stop brings the bestmove within 
     }
     await page.click('#analyse');
     await waitFor(() => window.vossikPage.stopLatency.length > 0, null, 3000);
+    // every position scored for the graph, one point a position
+    await page.click('#score-game');
+    await waitFor(() => document.getElementById('score-game').textContent === 'Score every move', null, 20000);
+    const scored = await probe(() => window.vossikPage.game.scores.filter(Boolean).length);
+    assert.equal(scored, 11);
+    assert.equal(await probe(() => (document.querySelector('#graph .g-line').getAttribute('d').match(/[ML]/g) || []).length), 11);
     const ms = await probe(() => window.vossikPage.stopLatency.at(-1));
     console.log(`     bestmove ${ms.toFixed(1)} ms after stop`);
     assert.ok(ms <= 100, `bestmove ${ms} ms after stop`);
@@ -432,7 +438,7 @@ await step('a monkey: 500 random clicks, drags and keys, the state always legal,
     const random = n => ((rnd = (rnd * 1103515245 + 12345) % 2147483648), rnd % n);
     const controls = [
         '#nav-first', '#nav-prev', '#nav-next', '#nav-last', '#flip', '#takeback', '#tab-play', '#tab-analyse',
-        '#tab-setup', '#tab-options', '#newgame', '#resign', '#analyse', '#to-analysis', '#pgn-export',
+        '#tab-setup', '#tab-options', '#newgame', '#resign', '#analyse', '#to-analysis', '#score-game', '#pgn-export',
         '#pgn-import', '#fen-set', '#ponder', 'input[name=side][value=b]', 'input[name=side][value=w]',
         'input[name=tc][value=clock]', 'input[name=tc][value=move]', '#view-attacks', '#view-hints', '#moves button',
         '#graph', '#promotion button',
