@@ -843,7 +843,8 @@ function positionChanged() {
             stopEngine();
         }
     }
-    if (!shownLine || shownLine.ply !== game.ply) clearInfo();
+    // the engine's last line stays on show in a game (its arrow only on its own position)
+    if (game.mode === 'analyse' && (!shownLine || shownLine.ply !== game.ply)) clearInfo();
     drawBoard();
     drawMoves();
     drawGraph();

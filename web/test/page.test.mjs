@@ -419,6 +419,7 @@ await step('screenshots of the desktop and phone layouts', async () => {
         await clickMove({ from: m.slice(0, 2), to: m.slice(2, 4) });
         await waitFor(k => window.vossikPage.game.moves.length >= k + 2, n, 10000);
     }
+    await page.screenshot({ path: join(shots, 'desktop-play.png') });
     await page.click('#tab-analyse');
     await page.click('#analyse');
     await waitFor(() => Number(document.getElementById('st-depth').textContent) >= 8, null, 20000);
