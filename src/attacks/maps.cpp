@@ -173,7 +173,7 @@ template <int TYPE>
 // (seen from a captured piece or a castling rook, whose rays toward it
 // ended there, over squares empty before the move). Rays may end off the
 // board, as when they were added.
-template <int TYPE, bool PASS, bool STOP>
+template <int TYPE, bool PASS, bool STOP, bool STOP_EXACT = false>
 [[gnu::always_inline]] inline void attacks_taken_away(AttackMaps& m, int colour, int s, int pass, int stop) {
     uint16_t* const counts = counts_of(m, colour);
     constexpr uint16_t step = code_step[TYPE];
@@ -187,21 +187,35 @@ template <int TYPE, bool PASS, bool STOP>
     } else {
         constexpr const int* dirs = TYPE == BISHOP ? bishop_dirs : TYPE == ROOK ? rook_dirs : queen_dirs;
         constexpr int n = TYPE == QUEEN ? 8 : 4;
-        const int toward_stop = STOP ? direction_table[s - stop].step : 0;
+        // A castling rook's ray toward the king's old square: the king and the
+        // rook stand on it now, so it is walked to that square, not on the board.
+        const int toward_stop = STOP_EXACT ? direction_table[s - stop].step : 0;
 #pragma GCC unroll 8
         for (int i = 0; i < n; ++i) {
             const int dir = dirs[i];
             int t = s + dir;
-            if (STOP && dir == toward_stop) {
+            if (STOP_EXACT && dir == toward_stop) {
                 for (; t != stop; t += dir) mark<-1>(counts, t, step);
             } else {
-                for (;; t += dir) {
-                    for (; board[t] == EMPTY; t += dir) mark<-1>(counts, t, step);
-                    if (!PASS || t != pass) break;
-                    mark<-1>(counts, t, step);
-                }
+                for (; board[t] == EMPTY; t += dir) mark<-1>(counts, t, step);
             }
             mark<-1>(counts, t, step);
+        }
+        // One branch per piece, not one per ray: the ray through `pass` runs
+        // on past it, and a captured piece's ray through `stop` (empty now)
+        // went too far past it, which is given back.
+        constexpr int along = TYPE == BISHOP ? DIAGONAL : TYPE == ROOK ? ORTHOGONAL : LINE;
+        if (PASS && pass != NO_PASS) {
+            const int dir = direction_table[s - pass].step;
+            int t = pass + dir;
+            for (; board[t] == EMPTY; t += dir) mark<-1>(counts, t, step);
+            mark<-1>(counts, t, step);
+        }
+        if (STOP && (direction_table[s - stop].flags & along)) {
+            const int dir = direction_table[s - stop].step;
+            int t = stop + dir;
+            for (; board[t] == EMPTY; t += dir) mark<1>(counts, t, step);
+            mark<1>(counts, t, step);
         }
     }
 }
@@ -219,8 +233,7 @@ void piece_added(AttackMaps& m, int code, int s) {
     }
 }
 
-// A captured piece or a castling rook on s, whose rays stopped on the
-// mover's old square `stop`.
+// A captured piece on s, whose rays stopped on the mover's old square `stop`.
 void piece_taken_away(AttackMaps& m, int code, int s, int stop) {
     const int colour = code >> 3;
     switch (code & 7) {
@@ -320,7 +333,9 @@ void apply_delta(AttackMaps& m, const BoardDelta& d) {
     if (straight) m.sliders[1] &= ~square_bit(mover.square);
     if (d.left_count > 1) {
         const PieceOnSquare other = d.left[1];
-        piece_taken_away(m, other.code, other.square, mover.square);
+        if (TYPE == KING && d.arrived_count > 1)
+            attacks_taken_away<ROOK, false, false, true>(m, other.code >> 3, other.square, 0, mover.square);
+        else piece_taken_away(m, other.code, other.square, mover.square);
         m.sliders[0] &= ~square_bit(other.square);
         m.sliders[1] &= ~square_bit(other.square);
     }
