@@ -427,7 +427,11 @@ await step('screenshots of the desktop and phone layouts', async () => {
     await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2 });
     await sleep(400);
     await page.screenshot({ path: join(shots, 'phone.png') });
-    await page.screenshot({ path: join(shots, 'phone-full.png'), fullPage: true });
+    // the whole page at the phone's width (a viewport as tall as the page keeps its true width)
+    const height = await probe(() => document.documentElement.scrollHeight);
+    await page.setViewport({ width: 390, height, deviceScaleFactor: 2 });
+    await sleep(300);
+    await page.screenshot({ path: join(shots, 'phone-full.png') });
     await page.setViewport({ width: 1440, height: 900 });
     await sleep(300);
     await page.click('#analyse');
