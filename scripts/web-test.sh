@@ -10,5 +10,6 @@ if [ ! -x "$top/build/vossik" ]; then
 fi
 "$top/scripts/build-site.sh"
 cd "$top/web"
-node test/unit.test.mjs >/dev/null && echo "web unit tests passed"
+node --test --test-reporter=dot test/unit.test.mjs
+echo "web unit tests passed"
 node test/page.test.mjs "$top/build-site" "$top/build/vossik"
