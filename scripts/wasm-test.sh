@@ -10,6 +10,9 @@
 #   - a UCI dialogue with the engine in headless Chromium, on a page served by
 #     web/serve.mjs (web/test/engine-dialogue.mjs): Linux's bytes once the
 #     clock's fields are masked, and exit status 0 after quit.
+#   - what a page gets from createEngine() beyond the bytes: held lines for
+#     the first subscriber, unsubscribing, the exit status, terminate()
+#     (web/test/engine-api.mjs).
 #
 #   scripts/wasm-test.sh
 #
@@ -39,5 +42,6 @@ scripts/signature.sh --depth 10 --check
 echo "== a UCI dialogue in headless Chromium"
 [ -d web/node_modules/puppeteer-core ] || (cd web && npm ci --no-audit --no-fund)
 node web/test/engine-dialogue.mjs
+node web/test/engine-api.mjs
 
 echo "== the WebAssembly engine passed"
