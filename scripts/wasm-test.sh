@@ -3,9 +3,9 @@
 # The WebAssembly engine, tested against what the Linux build is checked with:
 #   - it is built (scripts/build-wasm.sh);
 #   - every end-to-end session (tests/e2e) through `node web/engine/vossik.mjs`,
-#     except the two that start the Linux engine through polyglot and those of
-#     the command line (--help, --version), which a page does not have and
-#     vossik.mjs does not pass on: the same bytes and exit status as on Linux;
+#     except the two that start the Linux engine through polyglot: the same
+#     bytes and exit status as on Linux, the command line (--help, --version)
+#     included;
 #   - the fixed-depth search signature at depths 8 and 10;
 #   - a UCI dialogue with the engine in headless Chromium, on a page served by
 #     web/serve.mjs (web/test/engine-dialogue.mjs): Linux's bytes once the
@@ -33,7 +33,7 @@ VOSSIK_RUNNER=$(command -v node)
 
 echo "== end-to-end sessions through node $VOSSIK_ENGINE"
 build/tests/vossik_e2e --gtest_brief=1 \
-  --gtest_filter='-E2ePlayPolyglot.*:E2eReadme.PolyglotConfigurationPlaysAMove:E2eCommandLine.*:*/E2eRefusedArguments.*'
+  --gtest_filter='-E2ePlayPolyglot.*:E2eReadme.PolyglotConfigurationPlaysAMove'
 
 echo "== search signature"
 scripts/signature.sh --check

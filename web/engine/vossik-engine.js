@@ -33,6 +33,7 @@ function folderUrl(baseUrl) {
 // vossik-worker.js (a URL, or a string read against the page's address);
 // by default this module's own folder.
 // options.Worker: the worker class (a browser's Worker by default).
+// options.args: the engine's command-line arguments (none by default).
 export function createEngine(options = {}) {
     const WorkerClass = options.Worker || globalThis.Worker;
     if (typeof SharedArrayBuffer === 'undefined' || globalThis.crossOriginIsolated === false) {
@@ -136,7 +137,7 @@ export function createEngine(options = {}) {
         output(2, encoder.encode('vossik: the engine failed: ' + text + '\n'));
         finish(1);
     };
-    worker.postMessage({ring});
+    worker.postMessage({ring, args: (options.args || []).map(String)});
 
     return {
         // One line to the engine (the newline is added).

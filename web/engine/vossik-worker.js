@@ -7,8 +7,8 @@
 'use strict';
 
 (function () {
-    function start(ring, post, factory, wasmBinary) {
-        const options = {vossikRing: ring, vossikPost: post};
+    function start(ring, args, post, factory, wasmBinary) {
+        const options = {vossikRing: ring, vossikPost: post, arguments: args || []};
         // Given to the loader, so that it does not try to fetch a file path (node 20).
         if (wasmBinary) options.wasmBinary = wasmBinary;
         factory(options).catch(function (e) {
@@ -23,14 +23,14 @@
             self.onmessage = null;
             importScripts('vossik.js');
             /* global createVossikModule */
-            start(event.data.ring, (message, transfer) => self.postMessage(message, transfer), createVossikModule);
+            start(event.data.ring, event.data.args, (message, transfer) => self.postMessage(message, transfer), createVossikModule);
         };
     } else {
         const {parentPort} = require('worker_threads');
         const path = require('path');
         const wasmBinary = require('fs').readFileSync(path.join(__dirname, 'vossik.wasm'));
         parentPort.once('message', function (data) {
-            start(data.ring, (message, transfer) => parentPort.postMessage(message, transfer),
+            start(data.ring, data.args, (message, transfer) => parentPort.postMessage(message, transfer),
                   require(path.join(__dirname, 'vossik.js')), wasmBinary);
         });
     }

@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The WebAssembly engine as an ordinary process under node: standard input goes
 // to the engine, its output to standard output byte for byte, and the exit
-// status is the engine's.
+// status is the engine's; its arguments are the engine's.
 //
-//   node vossik.mjs
+//   node vossik.mjs [--help | --version]
 import {readFileSync} from 'node:fs';
 import {Worker} from 'node:worker_threads';
 
@@ -31,7 +31,7 @@ class NodeWorker {
     }
 }
 
-const engine = createEngine({baseUrl: new URL('./', import.meta.url), Worker: NodeWorker});
+const engine = createEngine({baseUrl: new URL('./', import.meta.url), Worker: NodeWorker, args: process.argv.slice(2)});
 // A reader that has gone away ends the process quietly, as a broken pipe does.
 for (const stream of [process.stdout, process.stderr]) stream.on('error', () => process.exit(1));
 engine.onOutput((bytes, fd) => (fd === 2 ? process.stderr : process.stdout).write(bytes));
