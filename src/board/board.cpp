@@ -71,7 +71,7 @@ void reset_board() {
     // The move buffer is not cleared: a generator writes every entry before it is read.
     static bool reset_before = false;
     zero_after_first_reset(reset_before, ply_stack, game_history);
-    search_ply = 0;
+    reset_search_ply();
     clear_board();
     set_board(START_FEN);
 }

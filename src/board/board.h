@@ -279,6 +279,17 @@ inline bool repeats_position() {
 inline int list_start() { return ply_stack[search_ply].list_begin; }
 inline int list_end() { return ply_stack[search_ply + 1].list_begin; }
 
+// The current position becomes ply 0 of the ply stack; the game history keeps
+// its moves (a new game, a set-up, each move of a UCI position, a search, the
+// best-move report, the console's perft and evasions). The only place
+// search_ply is reset.
+inline void reset_search_ply() { search_ply = 0; }
+// The current ply's move list starts at the buffer's start again, over the lists
+// of the plies below, which nothing reads any more (the console's commands that
+// list or parse moves, so that moves made one by one never fill the buffer).
+// The only place a list_begin is reset.
+inline void restart_move_list() { ply_stack[search_ply].list_begin = 0; }
+
 // ---- FEN set-up -------------------------------------------------------------------
 
 inline constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 2";

@@ -33,7 +33,7 @@ void init_search(const SearchShell& shell) {
     search_shell = &shell;
     search_age = (search_age + 1) & 63;
     stop_flag = 0;
-    search_ply = 0;
+    reset_search_ply();
     nodes = 0;
     hist = 0;
     stats = SearchStats{stats.check, 0, 0, 0, 0, 0, 0};  // the check count runs on

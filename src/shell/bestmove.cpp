@@ -29,7 +29,7 @@ Move ponder_move(Move best) {
 }  // namespace
 
 void print_best_move() {
-    search_ply = 0;
+    reset_search_ply();
     Move best = pv_table[0][0];
     if (!best && position_playable()) best = first_legal_move();
     if (!best) {

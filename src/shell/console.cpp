@@ -144,7 +144,7 @@ void cmd_hung() {
 
 void cmd_moves() {
     if (refuse_unplayable()) return;
-    ply_stack[search_ply].list_begin = 0;
+    restart_move_list();
     generate_moves();
     for (int i = list_start(); i < list_end(); ++i) {
         const Move m = move_buffer[i].move;
@@ -157,7 +157,7 @@ void cmd_moves() {
 void cmd_evasions() {
     if (refuse_unplayable()) return;
     undo_count = 0;
-    search_ply = 0;
+    reset_search_ply();
     std::printf("generating evasions ... \n");
     generate_evasions(make_maps(search_ply));
     for (int i = list_start(); i < list_end(); ++i) std::printf("%s \n", move_to_text(move_buffer[i].move));
@@ -165,7 +165,7 @@ void cmd_evasions() {
 
 void cmd_captures() {
     if (refuse_unplayable()) return;
-    ply_stack[search_ply].list_begin = 0;
+    restart_move_list();
     std::printf("generating captures ... \n");
     const AttackMaps& maps = make_maps(search_ply);
     generate_captures();
@@ -176,7 +176,7 @@ void cmd_captures() {
 }
 
 void cmd_move() {
-    ply_stack[search_ply].list_begin = 0;
+    restart_move_list();
     const Move m = room_for_move() ? parse_legal_move(input_line) : 0;
     if (!m) {
         std::printf("illegal move: %s\n", input_line);
@@ -213,7 +213,7 @@ void cmd_perft() {
     }
     std::printf("perft for depth %d\n", int(depth));
     const uint32_t t0 = now_ms();
-    search_ply = 0;
+    reset_search_ply();
     const uint64_t count = perft(int(depth));
     uint32_t elapsed = now_ms() - t0;
     if (elapsed == 0) elapsed = 1;

@@ -32,7 +32,7 @@ bool line_is(const char* line, const char* name) {
 
 void set_up_position(const char* fen) {
     set_board(fen);
-    search_ply = 0;
+    reset_search_ply();
     undo_count = 0;
 }
 

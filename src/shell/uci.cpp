@@ -64,7 +64,7 @@ void cmd_position() {
             std::printf("Error, Invalid move: %s \n", p);
             return;
         }
-        search_ply = 0;
+        reset_search_ply();
         make_move(m);
         undo_count = 1;
         while (std::isalnum(static_cast<unsigned char>(*p))) ++p;

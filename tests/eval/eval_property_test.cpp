@@ -215,7 +215,7 @@ TEST(EvalProperty, KeyAfterAFenErrorIsNotLookedUp) {
     uint64_t keys[2];
     EvalResult fresh[2], cached[2];
     for (int i = 0; i < 2; ++i) {
-        search_ply = 0;
+        reset_search_ply();
         EXPECT_NE(set_board(partial[i]), 0);
         ply_stack[0].material = board_material();
         make_move(test::move_word("e1f1"));

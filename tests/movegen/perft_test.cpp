@@ -33,7 +33,7 @@ constexpr const char* PROMOTIONS = "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1";
 int64_t perft_nodes(const char* fen, int depth) {
     test::setup(fen);
     const auto before = movetest::snapshot();
-    search_ply = 0;
+    reset_search_ply();
     const int64_t count = int64_t(perft(depth));
     EXPECT_EQ(movetest::diff(movetest::snapshot(), before), "") << fen << " depth " << depth;
     EXPECT_EQ(search_ply, 0);

@@ -51,7 +51,7 @@ TEST_F(HashTableTest, ProbeRules) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         resize_hash(4);
-        search_ply = 0;
+        reset_search_ply();
         store_hash(c.store_depth, c.store_score, c.bound, kMove);
         if (c.store_score == 32500) search_ply = 40;
         const HashProbe r = probe_hash(c.probe_depth, c.alpha, c.beta);

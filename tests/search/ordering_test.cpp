@@ -86,7 +86,7 @@ TEST_F(OrderingTest, PickExhaustion) {
 
     // An empty list scored by score_moves is exhausted at once.
     test::setup("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
-    search_ply = 0;
+    reset_search_ply();
     ply_stack[0].list_begin = 7;
     ply_stack[1].list_begin = 7;
     score_moves(maps_of(search_ply), 0);

@@ -60,13 +60,13 @@ TEST_F(SearchResultTest, RepetitionScoresZero) {
     test::setup(fen);
     forget_previous_searches();
     const auto play = [](const char* text) {
-        search_ply = 0;
+        reset_search_ply();
         const Move m = find_move(text);
         ASSERT_NE(m, 0u) << text;
         make_move(m);
     };
     for (const char* text : {"g1h1", "a8b8", "h1g1", "b8a8"}) play(text);
-    search_ply = 0;
+    reset_search_ply();
     ASSERT_EQ(ply, 4);
     max_depth = 3;
     uci_mode = 1;
@@ -84,7 +84,7 @@ TEST_F(SearchResultTest, RepetitionScoresZero) {
     EXPECT_EQ(search(40, -32767, 32767, 1), 0);
     EXPECT_EQ(search(2, -32767, 32767, 1), 0);
     EXPECT_EQ(nodes, 0);
-    search_ply = 0;
+    reset_search_ply();
 }
 
 TEST_F(SearchResultTest, StalemateAndCheckmateBelowTheRoot) {
@@ -117,7 +117,7 @@ TEST_F(SearchResultTest, StalemateAndCheckmateBelowTheRoot) {
         EXPECT_EQ(search_ply, c.ply);
         const HashEntry& e = hash_table[hash_key % uint64_t(hash_count)];
         EXPECT_NE(e.key, hash_key);
-        search_ply = 0;
+        reset_search_ply();
     }
 }
 

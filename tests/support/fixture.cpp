@@ -17,8 +17,8 @@ void init_engine() {
 
 void setup(const char* fen) {
     init_engine();
-    search_ply = 0;
-    ply_stack[0].list_begin = 0;
+    reset_search_ply();
+    restart_move_list();
     ply_stack[1].list_begin = 0;
     capture([fen] { set_board(fen); });
 }
