@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The root search and iterative deepening, with the search state they start.
-#include <cstring>
-
 #include "eval/eval.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
@@ -16,31 +14,48 @@ int32_t root_best = 0;
 int32_t root_moves = 0;
 SearchStats stats{};
 
+// The search's state, each piece in one of two groups: per-search state is
+// cleared at the start of every search and at a reset; persistent state runs on
+// from search to search and is cleared only at a reset. (The table's entries
+// persist too, in the shell's memory; the killers live in the ply stack.)
+namespace {
+
+// Per-search: the shell, the stop flag, nodes, the root's best score and move
+// count, the statistics but `check`, history, the PV table.
+// `reset_before` false (the start-up reset) leaves the tables alone: static
+// storage is zero already.
+void clear_per_search_state(const SearchShell& shell, bool& reset_before) {
+    zero_after_first_reset(reset_before, history, pv_table, pv_length);
+    search_shell = &shell;
+    stop_flag = 0;
+    nodes = 0;
+    root_best = root_moves = 0;
+    hist = 0;
+    stats = SearchStats{stats.check, 0, 0, 0, 0, 0, 0};
+}
+
+// Persistent: the table age (init_search raises it), the check count, and the
+// last iteration's depth (a search of no iteration reports it).
+void clear_persistent_state() {
+    search_age = 0;
+    stats.check = 0;
+    iter_depth = 0;
+}
+
+}  // namespace
+
 void reset_search() {
     static bool reset_before = false;
-    zero_after_first_reset(reset_before, history, pv_table, pv_length);
-    nodes = 0;
-    stop_flag = 0;
-    iter_depth = 0;
-    search_shell = &quiet_shell;
-    root_best = root_moves = 0;
-    stats = SearchStats{};
-    hist = 0;
-    search_age = 0;
+    clear_persistent_state();
+    clear_per_search_state(quiet_shell, reset_before);
 }
 
 void init_search(const SearchShell& shell) {
-    search_shell = &shell;
+    bool tables_written = true;
+    clear_per_search_state(shell, tables_written);
     search_age = (search_age + 1) & 63;
-    stop_flag = 0;
     reset_search_ply();
-    nodes = 0;
-    hist = 0;
-    stats = SearchStats{stats.check, 0, 0, 0, 0, 0, 0};  // the check count runs on
     ply_stack[0].material = board_material();
-    std::memset(pv_table, 0, sizeof pv_table);
-    std::memset(pv_length, 0, sizeof pv_length);
-    std::memset(history, 0, sizeof history);
 }
 
 int search_root(int depth, int alpha, int beta) {

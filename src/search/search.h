@@ -88,15 +88,16 @@ struct SearchStats {
 };
 extern SearchStats stats;
 
-// The search as at start-up: node count, statistics, history, PV table and
-// table age zero, and a new empty table of the start-up size in place of the
-// old one (the killers live in the ply stack, which reset_board empties).
-// The table's memory is the shell's: it hands a table over with use_hash_table.
+// The search as at start-up: its per-search and its persistent state cleared
+// (root.cpp lists both groups). The killers live in the ply stack, which
+// reset_board empties; the table's memory is the shell's: it hands a table over
+// with use_hash_table.
 void reset_search();
 
-// Starts a search: raises the table age, clears the stop flag, nodes, the
-// per-search statistics (not `check`), history, the PV table and search_ply,
-// takes the root's material into ply_stack[0]; polls and reports go to `shell`.
+// Starts a search: clears the per-search state (the stop flag, nodes, the
+// statistics but `check`, history, the PV table, ...), raises the table age,
+// makes the current position ply 0 and takes its material into ply_stack[0];
+// polls and reports go to `shell`.
 void init_search(const SearchShell& shell = quiet_shell);
 // The whole search of the current position: init_search, then iterations
 // 1 to limits.depth of search_root with an aspiration window of +-100 around
