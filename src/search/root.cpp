@@ -101,6 +101,17 @@ int search_root(int depth, int alpha, int beta) {
     return root_best;
 }
 
+bool search_full_window(int plies, int& score) {
+    iter_depth = plies;
+    const int s = search_root(ONE_PLY * plies, -INF_SCORE, INF_SCORE);
+    if (stop_flag) {
+        if (root_moves >= 2) score = s;
+        return false;
+    }
+    score = s;
+    return true;
+}
+
 void iterate(const SearchLimits& limits, const SearchShell& shell) {
     init_search(shell);
     int score = 0, prev = 0, alpha = -INF_SCORE, beta = INF_SCORE;
@@ -113,12 +124,7 @@ void iterate(const SearchLimits& limits, const SearchShell& shell) {
         }
         if (score >= beta || score <= alpha) {
             shell.line(score);
-            const int s = search_root(ONE_PLY * i, -INF_SCORE, INF_SCORE);
-            if (stop_flag) {
-                if (root_moves >= 2) score = s;
-                break;
-            }
-            score = s;
+            if (!search_full_window(i, score)) break;
         }
         // One legal reply to a check: nothing to think about.
         if (i > 3 && root_moves == 1 && in_check(maps_of(0)) && !(limits.mode & GO_UNTIMED)) break;

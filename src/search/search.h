@@ -112,6 +112,11 @@ void iterate(const SearchLimits& limits, const SearchShell& shell);
 // table, reports a line at each new best move from iteration 3, and
 // returns the best score (fail-soft; after a stop, the best so far).
 int search_root(int depth, int alpha, int beta);
+// Iteration `plies` (iter_depth) searched by search_root in the full window:
+// the step iterate takes after a failed window and the console's bench at every
+// depth. Returns false when the stop flag ended it; `score` then takes its best
+// score only if two or more moves were searched, and keeps the caller's otherwise.
+bool search_full_window(int plies, int& score);
 // The principal variation search of a node below the root at search_ply:
 // `depth` in quarter plies (3 or less goes to quiesce), the window (alpha,
 // beta), null_ok 1 when a null move may be tried. Returns the score from

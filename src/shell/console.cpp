@@ -107,16 +107,8 @@ void cmd_bench() {
         search_limits.start_time = now_ms();
         init_search(engine_shell);
         int d = 1;
-        for (; d <= max_depth; ++d) {
-            iter_depth = d;
-            const int s = search_root(ONE_PLY * d, -INF_SCORE, INF_SCORE);
-            if (stop_flag) {
-                if (root_moves >= 2) score = s;
-                break;
-            }
-            score = s;
+        for (; d <= max_depth && search_full_window(d, score); ++d)
             if (d > 5) print_pv(score);
-        }
         print_pv(score);
         if (!(uci_mode & UCI_ON)) print_statistics();
         depth_sum += d;
