@@ -31,13 +31,8 @@ cmake --build build -j"$jobs" --target vossik vossik_e2e >/dev/null
 export VOSSIK_RUNNER VOSSIK_ENGINE=$PWD/web/engine/vossik.mjs
 VOSSIK_RUNNER=$(command -v node)
 
-echo "== end-to-end sessions through node $VOSSIK_ENGINE"
-build/tests/vossik_e2e --gtest_brief=1 \
-  --gtest_filter='-E2ePlayPolyglot.*:E2eReadme.PolyglotConfigurationPlaysAMove'
-
-echo "== search signature"
-scripts/signature.sh --check
-scripts/signature.sh --depth 10 --check
+source scripts/engine-checks.sh
+check_like_linux
 
 echo "== a UCI dialogue in headless Chromium"
 [ -d web/node_modules/puppeteer-core ] || (cd web && npm ci --no-audit --no-fund)

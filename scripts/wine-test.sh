@@ -38,13 +38,8 @@ cmake --build build -j"$jobs" --target vossik_e2e >/dev/null
 source scripts/wine-env.sh
 export VOSSIK_ENGINE=$exe
 
-echo "== end-to-end sessions against $exe"
-build/tests/vossik_e2e --gtest_brief=1 \
-  --gtest_filter='-E2ePlayPolyglot.*:E2eReadme.PolyglotConfigurationPlaysAMove'
-
-echo "== search signature"
-scripts/signature.sh --check
-scripts/signature.sh --depth 10 --check
+source scripts/engine-checks.sh
+check_like_linux
 
 echo "== timed games"
 scripts/soak.py --games 4 --workers 2

@@ -1,0 +1,15 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Sourced by the tests of another build of the engine (wine, wasm): runs against
+# VOSSIK_ENGINE what the Linux build is checked with, needing build/'s e2e tests.
+#   - every end-to-end session except the two that start the Linux engine through
+#     polyglot: the same bytes and exit status as on Linux;
+#   - the fixed-depth search signature at depths 8 and 10.
+check_like_linux() {
+  echo "== end-to-end sessions against $VOSSIK_ENGINE"
+  build/tests/vossik_e2e --gtest_brief=1 \
+    --gtest_filter='-E2ePlayPolyglot.*:E2eReadme.PolyglotConfigurationPlaysAMove'
+
+  echo "== search signature"
+  scripts/signature.sh --check
+  scripts/signature.sh --depth 10 --check
+}
