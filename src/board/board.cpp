@@ -16,6 +16,7 @@ int ply = 0;
 uint64_t hash_key = 0;
 bool key_names_position = false;
 uint64_t pawn_set[2] = {0, 0};
+uint64_t colour_set[2] = {0, 0};
 
 void clear_board() {
     for (int s = -64; s < 192; ++s) {
@@ -35,23 +36,28 @@ void clear_board() {
     key_names_position = false;
     pawn_set[WHITE] = 0;
     pawn_set[BLACK] = 0;
+    colour_set[WHITE] = 0;
+    colour_set[BLACK] = 0;
 }
 
 bool board_consistent() {
     // Every listed square holds its code, and every piece on the board is listed once.
     int listed = 0;
     uint64_t pawns[2] = {0, 0};
+    uint64_t pieces[2] = {0, 0};
     for (int code = 1; code < 15; ++code) {
         if ((code & 7) == 0 || (code & 7) == 7) continue;
         int prev = LIST_HEAD + code;
         for (int s = list_first(code), guard = 0; s < LIST_END; s = piece_links[s].next) {
             if (++guard > 64 || !on_board(s) || board[s] != code || piece_links[s].prev != prev) return false;
             if ((code & 7) == PAWN) pawns[code >> 3] |= square_bit(s);
+            pieces[code >> 3] |= square_bit(s);
             prev = s;
             ++listed;
         }
     }
     if (pawns[WHITE] != pawn_set[WHITE] || pawns[BLACK] != pawn_set[BLACK]) return false;
+    if (pieces[WHITE] != colour_set[WHITE] || pieces[BLACK] != colour_set[BLACK]) return false;
     int on_squares = 0;
     for (int s = 0; s < 128; ++s) {
         if (!on_board(s)) {

@@ -129,11 +129,35 @@ extern uint64_t hash_key;
 // at 0 and then tells only what the moves changed, so two different boards
 // can share one key.
 extern bool key_names_position;
-// Pawn squares of each colour, bit rank * 8 + file; kept with the board.
+// Square sets beside the 0x88 board: bit rank * 8 + file stands for square
+// rank * 16 + file (square_bit, bit_index, square_of_bit), so the steps +1,
+// +15, +16 and +17 raise the bit index by 1, 7, 8 and 9, and the nearest
+// piece along a ray is one bit scan up (steps above 0) or down. They answer
+// "which squares hold a piece" and "where does a ray stop" for the
+// generators and the check tests, where a walk on the board ends on a square
+// that depends on the position, a branch the processor often mispredicts.
+// The board and the piece lists stay the position (the lists' order is the
+// move order); the attack maps keep an occupancy of their own, which
+// make_maps takes over from the parent's one square at a time. Kept by
+// make/unmake (a null move leaves them), checked by board_consistent.
+//
+// Pawn squares of each colour.
 extern uint64_t pawn_set[2];
+// Squares holding a piece of each colour.
+extern uint64_t colour_set[2];
+inline uint64_t occupied_set() { return colour_set[WHITE] | colour_set[BLACK]; }
 
 // Bit of an on-board square in a square set: rank * 8 + file.
 inline constexpr uint64_t square_bit(int s) { return uint64_t(1) << ((s + (s & 7)) >> 1); }
+inline constexpr int bit_index(int s) { return (s + (s & 7)) >> 1; }
+inline constexpr int square_of_bit(int i) { return i + (i & 56); }
+// square_bit by table, one load where make/unmake would compute it on every move.
+inline constexpr std::array<uint64_t, 128> square_bits = [] {
+    std::array<uint64_t, 128> t{};
+    for (int s = 0; s < 128; ++s)
+        if (on_board(s)) t[s] = square_bit(s);
+    return t;
+}();
 
 void clear_board();
 
@@ -300,7 +324,7 @@ int set_board(const char* fen);
 // ---- Make and unmake ------------------------------------------------------------
 
 // Plays a pseudo-legal move of the side to move on the board, the piece
-// lists, the pawn sets and the key. Saves the undo state (en passant,
+// lists, the square sets and the key. Saves the undo state (en passant,
 // castling, fifty, key, pawn sets) and the board delta, which names the captured piece, in ply_stack[search_ply],
 // gives the next record its material, raises search_ply and ply, writes
 // the move and new key into the history, and swaps side and xside. It does

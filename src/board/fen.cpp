@@ -81,6 +81,7 @@ int set_board(const char* fen) {
             board[r * 16 + f] = uint8_t(code);
             link_insert(code, r * 16 + f);
             if ((code & 7) == PAWN) pawn_set[code >> 3] |= square_bit(r * 16 + f);
+            colour_set[code >> 3] |= square_bit(r * 16 + f);
             ++f;
         } else {
             return fen_error();

@@ -83,6 +83,7 @@ int make_move(Move move) {
             board[c] = EMPTY;
             key ^= piece_keys[captured][c];
             pawn_set[xside] ^= square_bit(c);
+            colour_set[xside] ^= square_bits[c];
             d.left[1] = PieceOnSquare{uint8_t(captured), uint8_t(c)};
             d.vacated[1] = uint8_t(c);
             d.vacated_count = 2;
@@ -91,6 +92,7 @@ int make_move(Move move) {
             link_remove(to);
             key ^= piece_keys[captured][to];
             if ((captured & 7) == PAWN) pawn_set[xside] ^= square_bit(to);
+            colour_set[xside] ^= square_bits[to];
             d.left[1] = PieceOnSquare{uint8_t(captured), uint8_t(to)};
             d.left_count = 2;
             d.filled_count = 0;
@@ -112,6 +114,7 @@ int make_move(Move move) {
         key ^= piece_keys[piece][to];
     }
     board[from] = EMPTY;
+    colour_set[side] ^= square_bits[from] | square_bits[to];
     if ((piece & 7) == PAWN) pawn_set[side] ^= square_bit(from) ^ (board[to] == piece ? square_bit(to) : 0);
 
     if (move & MOVE_CASTLE) {
@@ -119,6 +122,7 @@ int make_move(Move move) {
         board[rook.from] = EMPTY;
         board[rook.to] = uint8_t(rook.code);
         link_relocate(rook.from, rook.to);
+        colour_set[side] ^= square_bits[rook.from] | square_bits[rook.to];
         key ^= piece_keys[rook.code][rook.from] ^ piece_keys[rook.code][rook.to];
         d.left[1] = PieceOnSquare{uint8_t(rook.code), uint8_t(rook.from)};
         d.arrived[1] = PieceOnSquare{uint8_t(rook.code), uint8_t(rook.to)};
@@ -166,6 +170,7 @@ int unmake_move(Move move) {
 
     const int q = board[to];
     board[to] = EMPTY;
+    colour_set[side] ^= square_bits[from] | square_bits[to];
     if (move_promo(move)) {
         link_remove(to);
         link_insert(side * 8 + PAWN, from);
@@ -180,12 +185,15 @@ int unmake_move(Move move) {
             const int captured = captured_piece(r);
             board[to] = uint8_t(captured);
             link_insert(captured, to);
+            colour_set[xside] ^= square_bits[to];
         } else if (rank_of(to) == 5) {
             link_insert(BLACK_PAWN, to - 16);
             board[to - 16] = BLACK_PAWN;
+            colour_set[BLACK] ^= square_bits[to - 16];
         } else {
             link_insert(WHITE_PAWN, to + 16);
             board[to + 16] = WHITE_PAWN;
+            colour_set[WHITE] ^= square_bits[to + 16];
         }
     }
 
@@ -194,6 +202,7 @@ int unmake_move(Move move) {
         board[rook.to] = EMPTY;
         board[rook.from] = uint8_t(rook.code);
         link_relocate(rook.to, rook.from);
+        colour_set[side] ^= square_bits[rook.from] | square_bits[rook.to];
     }
 
     assert(board_consistent());
