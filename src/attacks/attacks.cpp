@@ -18,7 +18,7 @@ void init_distance() {
 }
 
 void init_direction_table() {
-    for (auto& e : direction_area) e = Direction{0, 0};
+    for (auto& e : direction_area) e = Direction{0, 0, 0};
     for (int i = 0; knight_steps[i]; ++i) direction_table[knight_steps[i]].flags |= KNIGHT_ATTACK;
     for (int i = 0; king_steps[i]; ++i) direction_table[king_steps[i]].flags |= KING_ATTACK;
     direction_table[15].flags |= WPAWN_ATTACK;
@@ -31,7 +31,8 @@ void init_direction_table() {
             for (int i = 0; dirs[i]; ++i)
                 for (int b = a + dirs[i]; on_board(b); b += dirs[i]) {
                     direction_table[a - b].flags |= uint16_t(flags);
-                    direction_table[a - b].step = int16_t(dirs[i]);
+                    direction_table[a - b].step = int8_t(dirs[i]);
+                    direction_table[a - b].ray = uint8_t(ray_of_step(dirs[i]));
                 }
         }
     };

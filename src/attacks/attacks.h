@@ -41,9 +41,13 @@ enum : int {
 inline constexpr int32_t attack_mask[16] = {0, WPAWN_ATTACK, KNIGHT_ATTACK, DIAGONAL, ORTHOGONAL, LINE, KING_ATTACK, 0,
                                             0, BPAWN_ATTACK, KNIGHT_ATTACK, DIAGONAL, ORTHOGONAL, LINE, KING_ATTACK, 0};
 
+// The flags of the kinds of attack along a difference of two squares, and
+// for a line the step from the first square toward the second and its ray
+// on the square sets (see LineRays).
 struct Direction {
     uint16_t flags;
-    int16_t step;
+    int8_t step;
+    uint8_t ray;
 };
 
 // Indexed by the difference of two squares, -128..127.
@@ -66,6 +70,78 @@ int quiet_move_exposes_king(Move move, const uint16_t* enemy_map);
 
 // Each side has one king, at most 16 pieces, and the side not to move is not in check.
 bool position_playable();
+
+// ---- Rays on the square sets ---------------------------------------------------
+
+// By ray and square (bit index, see square_bit): the squares beyond the
+// square to the edge, and one bit that ends the search for the nearest
+// piece: the last square before the edge, or the square itself when it
+// stands on that edge. Ray r = line * 2 + sense: lines by steps 15, 17, 1,
+// 16; sense 0 steps up (raising the bit index), 1 down. The direction table
+// gives the ray of each line's step.
+struct LineRays {
+    uint64_t ray[8][64];
+    uint64_t end[8][64];
+    uint64_t line[4][64];  // both rays
+};
+
+inline constexpr int line_of_step(int step) {
+    const int a = step < 0 ? -step : step;
+    return a == 15 ? 0 : a == 17 ? 1 : a == 1 ? 2 : 3;
+}
+inline constexpr int ray_of_step(int step) { return line_of_step(step) * 2 + (step < 0); }
+
+inline constexpr LineRays line_rays = [] {
+    LineRays t{};
+    constexpr int steps[8] = {15, -15, 17, -17, 1, -1, 16, -16};
+    for (int r = 0; r < 8; ++r)
+        for (int s = 0; s < 128; ++s) {
+            if (!on_board(s)) continue;
+            const int i = bit_index(s);
+            int last = s;
+            for (int q = s + steps[r]; on_board(q); q += steps[r]) {
+                t.ray[r][i] |= square_bit(q);
+                last = q;
+            }
+            t.end[r][i] = square_bit(last);
+            t.line[r >> 1][i] |= t.ray[r][i];
+        }
+    return t;
+}();
+
+// The bit index of the nearest occupied square of line LINE from square bit
+// i, up and down, or of the last square before the edge (i itself on the
+// edge). The end bit keeps each set non-empty, so the bit scans need no case
+// for 0 (std::countr_zero and countl_zero test for it without BMI).
+template <int LINE>
+inline int nearest_up(int i, uint64_t occupied) {
+    return __builtin_ctzll((line_rays.ray[LINE * 2][i] & occupied) | line_rays.end[LINE * 2][i]);
+}
+template <int LINE>
+inline int nearest_down(int i, uint64_t occupied) {
+    return 63 - __builtin_clzll((line_rays.ray[LINE * 2 + 1][i] & occupied) | line_rays.end[LINE * 2 + 1][i]);
+}
+
+// Where a ray from square bit i along a constant board step stops: the bit
+// of the nearest piece of `occupied`, or of the last square before the edge.
+// The board's walk `t = s + STEP; while (board[t] == EMPTY) t += STEP;` ends
+// on this square when it holds a piece.
+template <int STEP>
+inline int ray_stop(int i, uint64_t occupied) {
+    if constexpr (STEP > 0) return nearest_up<line_of_step(STEP)>(i, occupied);
+    else return nearest_down<line_of_step(STEP)>(i, occupied);
+}
+
+// The same along ray r (the direction table's `ray`), a choice between the
+// two scans instead of a branch on the sense.
+inline int ray_stop_on(int r, int i, uint64_t occupied) {
+    const uint64_t set = (line_rays.ray[r][i] & occupied) | line_rays.end[r][i];
+    const int up = __builtin_ctzll(set), down = 63 - __builtin_clzll(set);
+    return r & 1 ? down : up;
+}
+
+// The squares strictly between square bits i and j, j on ray r from i.
+inline uint64_t between(int r, int i, int j) { return line_rays.ray[r][i] ^ line_rays.ray[r][j] ^ (uint64_t(1) << j); }
 
 // ---- Distance ------------------------------------------------------------------
 

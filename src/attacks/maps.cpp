@@ -54,52 +54,6 @@ namespace {
 uint64_t maps_key[PLY_STACK_SIZE];
 bool maps_made[PLY_STACK_SIZE];
 
-// By line (steps 15, 17, 1, 16), by side (the step up, then down) and square
-// (bit index): the squares beyond the square to the edge, and one bit that
-// ends the search for the nearest piece: the last square before the edge,
-// or the square itself when it stands on that edge.
-struct LineRays {
-    uint64_t ray[4][2][64];
-    uint64_t end[4][2][64];
-    uint64_t line[4][64];  // both rays
-};
-
-constexpr LineRays line_rays = [] {
-    LineRays t{};
-    constexpr int steps[4] = {15, 17, 1, 16};
-    for (int line = 0; line < 4; ++line)
-        for (int side = 0; side < 2; ++side)
-            for (int s = 0; s < 128; ++s) {
-                if (!on_board(s)) continue;
-                const int step = side == 0 ? steps[line] : -steps[line];
-                const int i = (s + (s & 7)) >> 1;
-                int last = s;
-                for (int q = s + step; on_board(q); q += step) {
-                    t.ray[line][side][i] |= square_bit(q);
-                    last = q;
-                }
-                t.end[line][side][i] = square_bit(last);
-                t.line[line][i] |= t.ray[line][side][i];
-            }
-    return t;
-}();
-
-inline int bit_index(int s) { return (s + (s & 7)) >> 1; }
-inline int square_of_bit(int i) { return i + (i & 56); }
-
-// The bit index of the nearest occupied square of line LINE from square bit
-// i, up and down, or of the last square before the edge (i itself on the
-// edge). The end bit keeps each set non-empty, so the bit scans need no case
-// for 0 (std::countr_zero and countl_zero test for it without BMI).
-template <int LINE>
-inline int nearest_up(int i, uint64_t occupied) {
-    return __builtin_ctzll((line_rays.ray[LINE][0][i] & occupied) | line_rays.end[LINE][0][i]);
-}
-template <int LINE>
-inline int nearest_down(int i, uint64_t occupied) {
-    return 63 - __builtin_clzll((line_rays.ray[LINE][1][i] & occupied) | line_rays.end[LINE][1][i]);
-}
-
 // Count step by piece code (GUARD and EMPTY 0), and the step of a slider
 // that moves along a diagonal or along a rank or file (0 for other codes).
 constexpr auto code_step = [] {

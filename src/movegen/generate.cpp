@@ -105,6 +105,26 @@ inline MoveEntry* slider_moves(MoveEntry* out, int code, int them, Keep keep) {
     return out;
 }
 
+// The captures of the sliders of one piece code, in the order of the walks
+// above: each ray stops on the nearest piece of the square sets (where
+// `occupied` has a bit), which is taken when it is the opponent's. The entry
+// is written whatever the square holds and kept by advancing past it only
+// for a capture, so that the data-dependent exits of the walks become
+// neither branches nor loops (the write past the list's end lands in the
+// unused rest of the move buffer).
+template <const auto& Dirs>
+inline MoveEntry* slider_captures(MoveEntry* out, int code, uint64_t occupied, uint64_t theirs) {
+    for (int s = list_first(code); s < LIST_END; s = piece_links[s].next) {
+        const int i = bit_index(s);
+        for_each_step<Dirs>([&](auto dir) {
+            const int t = ray_stop<decltype(dir)::value>(i, occupied);
+            out->move = MOVE_CAPTURE | Move(s << 8) | Move(square_of_bit(t));
+            out += theirs >> t & 1;
+        });
+    }
+    return out;
+}
+
 // Bishops, rooks, then queens.
 template <class Keep>
 inline MoveEntry* all_slider_moves(MoveEntry* out, int us, int them, Keep keep) {
@@ -217,7 +237,10 @@ void generate_captures() {
     const int k = king_square(us);
     if (k < LIST_END) out = leaper_moves<king_steps>(out, k, them, CapturesOnly{});
     out = knight_moves(out, us, them, CapturesOnly{});
-    out = all_slider_moves(out, us, them, CapturesOnly{});
+    const uint64_t occupied = occupied_set(), theirs = colour_set[them];
+    out = slider_captures<bishop_dirs>(out, us * 8 + BISHOP, occupied, theirs);
+    out = slider_captures<rook_dirs>(out, us * 8 + ROOK, occupied, theirs);
+    out = slider_captures<queen_dirs>(out, us * 8 + QUEEN, occupied, theirs);
     out = pawn_moves(out, us, them, CapturesOnly{});
 
     end_list(out);

@@ -3,6 +3,7 @@
 // orders, and completeness against the full generator over random games.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -121,9 +122,20 @@ TEST(CaptureGenerator, MoveWords) {
     EXPECT_EQ(captures_now(), std::vector<Move>{move_word("e5f6", MOVE_PAWN | MOVE_CAPTURE | MOVE_EP)});
 }
 
+// Moves of the current position in the order the capture and evasion
+// generators take the pieces (king, knights, bishops, rooks, queens, pawns),
+// each piece's moves in the order they have in `moves`.
+std::vector<Move> in_piece_order(std::vector<Move> moves) {
+    constexpr int rank_of_type[7] = {0, 5, 1, 2, 3, 4, 0};
+    std::stable_sort(moves.begin(), moves.end(), [](Move a, Move b) {
+        return rank_of_type[board[move_from(a)] & 7] < rank_of_type[board[move_from(b)] & 7];
+    });
+    return moves;
+}
+
 // Over random legal games: the capture list is exactly the captures and
 // queen promotions of the full list, and in check the legal evasions are
-// exactly the legal moves.
+// exactly the legal moves, both in the full list's order piece by piece.
 TEST(GeneratorCompleteness, RandomGames) {
     struct Start {
         const char* fen;
@@ -153,14 +165,14 @@ TEST(GeneratorCompleteness, RandomGames) {
                 for (Move m : all)
                     if (((m & MOVE_CAPTURE) || move_promo(m)) && (move_promo(m) == 0 || move_promo(m) == PROMO_QUEEN))
                         expected_captures.push_back(m);
-                ASSERT_EQ(sorted(captures_now()), sorted(expected_captures))
+                ASSERT_EQ(captures_now(), in_piece_order(expected_captures))
                     << s.fen << " after " << movetest::line_text(line);
                 if (movetest::side_in_check()) {
                     ++in_check;
                     const auto evasions = evasions_now();
                     const auto legal_evasions = legal_only(evasions);
                     const auto legal_all = legal_only(all);
-                    ASSERT_EQ(sorted(legal_evasions), sorted(legal_all))
+                    ASSERT_EQ(legal_evasions, in_piece_order(legal_all))
                         << s.fen << " after " << movetest::line_text(line)
                         << "\n evasions: " << join(texts_of(legal_evasions))
                         << "\n legal: " << join(texts_of(legal_all));
