@@ -47,9 +47,7 @@ inline bool slider_attacks(int code, int flag, int sq) {
     for (int b = list_first(code); b < LIST_END; b = piece_links[b].next) {
         const Direction d = direction_table[sq - b];
         if (!(d.flags & flag)) continue;
-        int t = sq + d.step;
-        while (board[t] == EMPTY) t += d.step;
-        if (board[t] == code) return true;
+        if (!(between(d.ray, bit_index(sq), bit_index(b)) & occupied_set())) return true;
     }
     return false;
 }
@@ -76,6 +74,12 @@ int attacked_by(int colour, int sq) {
     return 0;
 }
 
+// The direct check of a slider: the squares between its new square and the
+// king are empty once it has left its old one. The discovered check: the
+// nearest piece from the king along the line through the old square, that
+// square left empty, is a slider of the mover's that moves along the line
+// (the ray's last square, which the scan gives when no piece is left on
+// the ray, may be the old square itself: it counts only when occupied).
 int gives_check(Move move) {
     const int from = move_from(move);
     const int to = move_to(move);
@@ -83,15 +87,14 @@ int gives_check(Move move) {
     if (king >= LIST_END) return 0;
     const int promo = move_promo(move);
     const int piece = promo ? promo_type[promo] : board[from];
+    // The squares with a piece once the mover has left.
+    const auto occupied = [from] { return occupied_set() & ~square_bits[from]; };
 
     const Direction direct = direction_table[king - to];
     if (direct.flags & attack_mask[piece]) {
         const int type = piece & 7;
         if (type == PAWN || type == KNIGHT || type == KING) return 1;
-        const int step = direction_table[to - king].step;
-        int t = to + step;
-        while (board[t] == EMPTY || t == from) t += step;
-        if (t == king) return 1;
+        if (!(between(direct.ray, bit_index(king), bit_index(to)) & occupied())) return 1;
     }
 
     const Direction line = direction_table[king - from];
@@ -106,9 +109,10 @@ int gives_check(Move move) {
     } else {
         return 0;
     }
-    int t = king + line.step;
-    while (board[t] == EMPTY || t == from) t += line.step;
-    return board[t] == first_of || board[t] == second_of;
+    const uint64_t rest = occupied();
+    const int t = ray_stop_on(line.ray, bit_index(king), rest);
+    const int code = board[square_of_bit(t)];
+    return (rest >> t & 1) && (code == first_of || code == second_of);
 }
 
 namespace {
@@ -136,9 +140,9 @@ bool exposes_king(Move move, const uint16_t* enemy_map) {
     if (move & MOVE_EP) return attacked_by(side, k) != 0;
     const Direction line = direction_table[k - from];
     if (!(line.flags & LINE)) return 0;
-    int t = k + line.step;
-    while (board[t] == EMPTY) t += line.step;
-    return slider_of_line(board[t], side, line);
+    // A square of no piece (the ray's last one) is EMPTY on the board.
+    const int t = ray_stop_on(line.ray, bit_index(k), occupied_set());
+    return slider_of_line(board[square_of_bit(t)], side, line);
 }
 
 int quiet_move_exposes_king(Move move, const uint16_t* enemy_map) {
@@ -148,11 +152,13 @@ int quiet_move_exposes_king(Move move, const uint16_t* enemy_map) {
     if (k == from) return enemy_map[to] != 0;
     const Direction line = direction_table[k - from];
     if (!(line.flags & LINE)) return 0;
-    // The board after the move: from empty, to holding the mover's piece.
-    int t = k + line.step;
-    while (t != to && (board[t] == EMPTY || t == from)) t += line.step;
-    if (t == to) return 0;
-    return slider_of_line(board[t], xside, line);
+    // The squares after the move: from empty, to holding the mover's piece.
+    // The ray's last square, when it holds no piece, is EMPTY or `from`,
+    // which holds the mover's piece on the board: neither is the opponent's.
+    const uint64_t occupied = (occupied_set() & ~square_bits[from]) | square_bits[to];
+    const int t = ray_stop_on(line.ray, bit_index(k), occupied);
+    if (t == bit_index(to)) return 0;
+    return slider_of_line(board[square_of_bit(t)], xside, line);
 }
 
 bool position_playable() {

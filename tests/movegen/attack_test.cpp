@@ -163,6 +163,10 @@ TEST(AttackGivesCheck, Cases) {
         // King moves can discover too.
         {"4k3/8/8/8/8/8/4K3/4R3 w - -", "e2d3", 1},
         {"4k3/8/8/8/8/8/4K3/4R3 w - -", "e2e3", 0},
+        // A mover on the last square of the king's line leaves nothing
+        // behind it to discover; a slider on that square behind it does.
+        {"k6N/8/8/8/8/8/8/4K3 w - -", "h8g6", 0},
+        {"k5NR/8/8/8/8/8/8/4K3 w - -", "g8e7", 1},
         // Black discovered check.
         {"k7/8/8/b7/1n6/8/8/4K3 b - -", "b4a6", 1},
         {"k7/8/8/b7/1n6/8/8/4K3 b - -", "b4c2", 1},
