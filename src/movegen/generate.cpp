@@ -38,15 +38,16 @@ struct CapturesOnly {
     bool en_passant(int) const { return true; }
 };
 
-// Moves of a piece other than the king to the marked squares, which meet the
-// check: the checker's square and the squares between it and the king. An
-// en-passant target on a checking line is left out.
+// Moves of a piece other than the king to the squares of `meets`, which meet
+// the check: the checker's square and the squares between it and the king.
+// An en-passant target on a checking line is left out. The walks ask only
+// about squares on the board (which hold a piece or are EMPTY).
 struct MeetsCheck {
-    const uint8_t* marks;
+    uint64_t meets;
     static constexpr bool quiets = true;
     static constexpr int promotions = 4;
-    bool operator()(int t) const { return marks[t] != 0; }
-    bool en_passant(int t) const { return marks[t] == 0; }
+    bool operator()(int t) const { return meets & square_bits[t]; }
+    bool en_passant(int t) const { return !(meets & square_bits[t]); }
 };
 
 // King moves to the squares the opponent's attack map shows free.
@@ -185,22 +186,52 @@ inline MoveEntry* castling_move(MoveEntry* out, int right, Move move, int them) 
     return out + 1;
 }
 
-// Marks the checking lines of the sliders `slider` and `queen` along the rays
-// of Dirs from the king on k, the checker's square included; returns their number.
+// The checking lines of the sliders `slider` and `queen` along the rays of
+// Dirs from the king on k, the checker's square included, added to `meets`;
+// returns their number.
 template <const auto& Dirs>
-inline int mark_line_checks(uint8_t* marks, int k, int slider, int queen) {
+inline int line_checks(uint64_t& meets, int k, uint64_t occupied, int slider, int queen) {
     int checkers = 0;
-    for_each_step<Dirs>([&](int dir) {
-        int e = k + dir;
-        while (board[e] == EMPTY) e += dir;
-        if (board[e] != slider && board[e] != queen) return;
+    const int i = bit_index(k);
+    for_each_step<Dirs>([&](auto dir) {
+        constexpr int STEP = decltype(dir)::value;
+        const int e = ray_stop<STEP>(i, occupied);
+        const int code = board[square_of_bit(e)];
+        if (code != slider && code != queen) return;
         ++checkers;
-        for (int t = k + dir;; t += dir) {
-            marks[t] = 1;
-            if (t == e) break;
-        }
+        meets |= between(ray_of_step(STEP), i, e) | uint64_t(1) << e;
     });
     return checkers;
+}
+
+// The moves of the sliders of one piece code that meet the check, in the
+// order of the walks: a ray crosses the checking line once at most (a ray
+// along it from beyond the checker stops on the checker), so each ray gives
+// the one square of `meets` it reaches, if any. A slider whose lines miss
+// `meets` is passed over.
+template <const auto& Dirs>
+inline MoveEntry* slider_evasions(MoveEntry* out, int code, uint64_t occupied, uint64_t theirs, uint64_t meets) {
+    constexpr auto has_step = [](int step) {
+        for (int d : Dirs)
+            if (d == step) return true;
+        return false;
+    };
+    constexpr bool diagonal = has_step(15), straight = has_step(1);
+    for (int s = list_first(code); s < LIST_END; s = piece_links[s].next) {
+        const int i = bit_index(s);
+        const uint64_t lines = (diagonal ? line_rays.line[0][i] | line_rays.line[1][i] : 0) |
+                               (straight ? line_rays.line[2][i] | line_rays.line[3][i] : 0);
+        if (!(lines & meets)) continue;
+        for_each_step<Dirs>([&](auto dir) {
+            constexpr int r = ray_of_step(decltype(dir)::value);
+            const int t = ray_stop<decltype(dir)::value>(i, occupied);
+            const uint64_t hit = (line_rays.ray[r][i] ^ line_rays.ray[r][t]) & meets;
+            if (!hit) return;
+            const int h = __builtin_ctzll(hit);
+            out = add(out, s, square_of_bit(h), theirs >> h & 1 ? MOVE_CAPTURE : 0);
+        });
+    }
+    return out;
 }
 
 // The list of the current ply starts at its list_begin and ends where the
@@ -256,32 +287,35 @@ void generate_evasions(const AttackMaps& maps) {
     }
 
     // Squares on which a piece other than the king meets the check.
-    uint8_t marks_area[256] = {};
-    uint8_t* const marks = marks_area + 64;
+    uint64_t meets = 0;
+    const uint64_t occupied = occupied_set();
     int checkers = 0;
     const int their_knight = them * 8 + KNIGHT;
     for_each_step<knight_steps>([&](int step) {
         if (board[k + step] == their_knight) {
-            marks[k + step] = 1;
+            meets |= square_bits[k + step];
             ++checkers;
         }
     });
-    checkers += mark_line_checks<rook_dirs>(marks, k, them * 8 + ROOK, them * 8 + QUEEN);
-    checkers += mark_line_checks<bishop_dirs>(marks, k, them * 8 + BISHOP, them * 8 + QUEEN);
+    checkers += line_checks<rook_dirs>(meets, k, occupied, them * 8 + ROOK, them * 8 + QUEEN);
+    checkers += line_checks<bishop_dirs>(meets, k, occupied, them * 8 + BISHOP, them * 8 + QUEEN);
     const int their_pawn = them * 8 + PAWN;
     const int pawn_from[2] = {us == BLACK ? k - 15 : k + 15, us == BLACK ? k - 17 : k + 17};
     for (int p : pawn_from)
         if (board[p] == their_pawn) {
-            marks[p] = 1;
+            meets |= square_bits[p];
             ++checkers;
         }
 
     out = leaper_moves<king_steps>(out, k, them, KingSafe{maps.of(them)});
     if (checkers <= 1) {
-        const MeetsCheck meets{marks};
-        out = knight_moves(out, us, them, meets);
-        out = all_slider_moves(out, us, them, meets);
-        out = pawn_moves(out, us, them, meets);
+        const MeetsCheck keep{meets};
+        const uint64_t theirs = colour_set[them];
+        out = knight_moves(out, us, them, keep);
+        out = slider_evasions<bishop_dirs>(out, us * 8 + BISHOP, occupied, theirs, meets);
+        out = slider_evasions<rook_dirs>(out, us * 8 + ROOK, occupied, theirs, meets);
+        out = slider_evasions<queen_dirs>(out, us * 8 + QUEEN, occupied, theirs, meets);
+        out = pawn_moves(out, us, them, keep);
     }
 
     end_list(out);

@@ -47,6 +47,9 @@ TEST(EvasionGenerator, ListsInOrder) {
         // Rook check on the e-file: king moves in step order (e2 is attacked),
         // then the knight, then the bishop's walks across the file.
         {"k3r3/8/8/8/2B5/8/8/4K1N1 w - -", "e1d1 e1f1 e1d2 e1f2 g1e2 c4e6 c4e2"},
+        // The bishop blocks; the rook behind the checker on its line and the
+        // queen along the rank take it.
+        {"7k/4R3/7B/Q3r3/8/8/8/4K3 w - -", "e1d1 e1f1 e1d2 e1f2 h6e3 e7e5 a5e5"},
         // The map stops at the king, so the step away along the rook's line
         // is listed (the legality test removes it).
         {"k3r3/8/8/8/4K3/8/8/8 w - -", "e4d4 e4f4 e4e3 e4d5 e4f5 e4f3 e4d3"},
