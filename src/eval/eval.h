@@ -92,10 +92,10 @@ int hung_value(const AttackMaps& maps, int colour);
 
 extern int32_t mg_score[2];
 extern int32_t eg_score[2];
-// Pawns by colour and file (a to h at 1 to 8), and the rank of the rearmost
-// pawn, of the position evaluated last: two rows each, kept in the pawn cache.
-extern int16_t (*pawn_file_count)[10];
-extern int16_t (*rear_pawn_rank)[10];
+// King danger from files without own pawns in the position evaluated last: by
+// the king's file f, bits 2f and 2f + 1 count the files f - 1, f and f + 1
+// that have no pawn of the colour (beyond the board's edge counts as one).
+extern uint16_t king_file_danger[2];
 // Centre squares (files c to f, fifth rank for white, fourth for black) attacked by the colour's pawns.
 extern int32_t centre_pawn_attacks[2];
 
@@ -117,10 +117,11 @@ void reset_evaluation();
 // Starts loading the cache entry of the current position, for a cached_evaluate that follows.
 void prefetch_evaluation();
 
-// The pawn-only terms of colour c: doubled and unsupported
-// pawns added to mg and eg, and the passed pawns as a set of bits rank * 8 +
-// file. Then the scores of those passed pawns, added to mg_score and eg_score.
-void pawn_weaknesses(int c, int32_t& mg, int32_t& eg, uint64_t& passed);
+// The pawn-only terms of colour c from the pawn squares of both colours (bits
+// rank * 8 + file): doubled and unsupported pawns added to mg and eg, and the
+// passed pawns as a set of such bits. Then the scores of those passed pawns,
+// added to mg_score and eg_score.
+void pawn_weaknesses(int c, const uint64_t pawns[2], int32_t& mg, int32_t& eg, uint64_t& passed);
 void score_passed_pawns(int c, uint64_t passed);
 int passed_pawn_score(int colour, int square, int rank);
 

@@ -18,7 +18,7 @@ constexpr int PAWN_FIELD = 3;  // the pawns of a map word
 // Scores the knights, bishops, rooks, queens and king of colour c on the
 // maps of the position, whose slider mobility is kept with them. Inlined
 // into evaluate, where each of its two calls has a constant colour.
-[[gnu::always_inline]] inline void score_pieces(int c, PlyRecord& rec, const AttackMaps& maps) {
+[[gnu::always_inline]] inline void score_pieces(int c, PlyRecord& rec, const AttackMaps& maps, unsigned rook_files) {
     const uint16_t* const map = maps.of(c);
     const uint8_t* const mobility = maps.mobility;
     const int enemy = c ^ 1;
@@ -41,11 +41,7 @@ constexpr int PAWN_FIELD = 3;  // the pawns of a map word
         score += 530 + rook_pst[c][s] + rook_mobility[mobility[s]];
         ++rooks;
         if (relative_rank[c][s] == 6) endgame += relative_rank[c][enemy_king] == 7 ? 30 : 10;
-        const int file = file_of(s) + 1;
-        if (pawn_file_count[c][file] == 0) {
-            score += 5;
-            if (pawn_file_count[enemy][file] == 0) score += 10;
-        }
+        score += 5 * int((rook_files >> 2 * file_of(s)) & 3);
     }
     for (int s = list_first(base + QUEEN); s < LIST_END; s = piece_links[s].next) {
         score += 1050 + queen_pst[c][s];
@@ -71,27 +67,29 @@ constexpr int PAWN_FIELD = 3;  // the pawns of a map word
 // does in a search. An entry is taken only when its pawn sets are exactly the
 // position's, so it holds what a fresh pass would compute.
 
-struct PawnEntry {
+// One cache line an entry: a hit reads nothing else.
+struct alignas(64) PawnEntry {
     uint64_t pawns[2];  // pawn squares of each colour, bit rank * 8 + file
-    int32_t tables;     // 1 + the choice of pawn tables; 0 marks an empty slot
+    uint64_t passed;    // passed pawns of both colours, bit rank * 8 + file
     int32_t mg[2];      // placement, doubled and unsupported pawns
     int32_t eg[2];
-    int32_t count[2];    // pawns
-    uint64_t passed[2];  // passed pawns, bit rank * 8 + file
-    int32_t centre[2];   // centre squares attacked by pawns
-    int16_t file_count[2][10];
-    int16_t rear_rank[2][10];
+    int32_t count[2];  // pawns
+    // By file f, bits 2f and 2f + 1: for a king there, how many of the files
+    // f - 1, f, f + 1 have no own pawn (beyond the edge counts as one); for a
+    // rook there, its bonus / 5 (1 no own pawn, 3 no pawn at all).
+    uint16_t king_files[2];
+    uint16_t rook_files[2];
+    uint8_t centre[2];  // centre squares attacked by pawns
+    uint8_t tables;     // 1 + the choice of pawn tables; 0 marks an empty slot
 };
+static_assert(sizeof(PawnEntry) == 64);
 
 constexpr int PAWN_CACHE_BITS = 9;
 PawnEntry pawn_cache[1 << PAWN_CACHE_BITS];
 
 }  // namespace
 
-// The file tables of the entry of the position evaluated last, so that a
-// cached structure needs no copy of them.
-int16_t (*pawn_file_count)[10] = pawn_cache[0].file_count;
-int16_t (*rear_pawn_rank)[10] = pawn_cache[0].rear_rank;
+uint16_t king_file_danger[2];
 
 namespace {
 
@@ -112,17 +110,25 @@ int centre_pawn_control(uint64_t pawns, int c) {
     return bits[four];
 }
 
-// The first pawn pass on the entry's file tables, then the pawn-only terms;
-// the results go into the entry.
+// The files (bit 0 file a) without a pawn of a set of bits rank * 8 + file.
+unsigned pawnless_files(uint64_t pawns) {
+    pawns |= pawns >> 32;
+    pawns |= pawns >> 16;
+    pawns |= pawns >> 8;
+    return ~unsigned(pawns) & 255;
+}
+
+// Bit f of a set of files moved to bit 2f, the low bit of the file's two-bit lane.
+constexpr auto file_lanes = [] {
+    std::array<uint16_t, 256> t{};
+    for (int files = 0; files < 256; ++files)
+        for (int f = 0; f < 8; ++f)
+            if (files & (1 << f)) t[files] |= uint16_t(1 << 2 * f);
+    return t;
+}();
+
+// The pawn terms of a structure into its entry.
 void fill_pawn_entry(PawnEntry& e, const uint64_t pawns[2], int tables) {
-    pawn_file_count = e.file_count;
-    rear_pawn_rank = e.rear_rank;
-    for (int f = 0; f < 10; ++f) {
-        pawn_file_count[WHITE][f] = 0;
-        pawn_file_count[BLACK][f] = 0;
-        rear_pawn_rank[WHITE][f] = 6;
-        rear_pawn_rank[BLACK][f] = 1;
-    }
     const SquareTable* pawn_mg[2] = {&pawn_mg_normal, &pawn_mg_normal};
     if (tables == 1) {
         pawn_mg[WHITE] = &pawn_mg_storm_queenside;
@@ -132,7 +138,8 @@ void fill_pawn_entry(PawnEntry& e, const uint64_t pawns[2], int tables) {
         pawn_mg[BLACK] = &pawn_mg_storm_queenside;
     }
 
-    // Material, placement, file bookkeeping.
+    // Material and placement.
+    uint64_t passed[2];
     for (int c = WHITE; c <= BLACK; ++c) {
         const int* table = (*pawn_mg[c])[c].data();
         int32_t mg = 0, eg = 0, count = 0;
@@ -140,21 +147,26 @@ void fill_pawn_entry(PawnEntry& e, const uint64_t pawns[2], int tables) {
             mg += 90 + table[s];
             eg += 100 + pawn_eg_pst[c][s];
             ++count;
-            const int file = file_of(s) + 1;
-            const int16_t r = int16_t(rank_of(s));
-            ++pawn_file_count[c][file];
-            if (c == WHITE ? r < rear_pawn_rank[c][file] : r > rear_pawn_rank[c][file]) rear_pawn_rank[c][file] = r;
         }
         e.mg[c] = mg;
         e.eg[c] = eg;
         e.count[c] = count;
     }
     for (int c = WHITE; c <= BLACK; ++c) {
-        pawn_weaknesses(c, e.mg[c], e.eg[c], e.passed[c]);
-        e.centre[c] = centre_pawn_control(pawns[c], c);
+        pawn_weaknesses(c, pawns, e.mg[c], e.eg[c], passed[c]);
+        e.centre[c] = uint8_t(centre_pawn_control(pawns[c], c));
         e.pawns[c] = pawns[c];
     }
-    e.tables = tables + 1;
+    e.passed = passed[WHITE] | passed[BLACK];
+    const unsigned pawnless[2] = {pawnless_files(pawns[WHITE]), pawnless_files(pawns[BLACK])};
+    for (int c = WHITE; c <= BLACK; ++c) {
+        // Sums in two-bit lanes, one lane a file, each at most 3: the file on the
+        // left (none beside file a: pawnless), the file itself, the file on the right.
+        const unsigned own = pawnless[c];
+        e.king_files[c] = uint16_t(file_lanes[((own << 1) | 1) & 255] + file_lanes[own] + file_lanes[(own >> 1) | 128]);
+        e.rook_files[c] = uint16_t(file_lanes[own] | file_lanes[own & pawnless[c ^ 1]] << 1);
+    }
+    e.tables = uint8_t(tables + 1);
 }
 
 // The choice of pawn tables by the files of the white and the black king
@@ -184,14 +196,13 @@ int score_position(const AttackMaps& maps) {
         eg_score[c] = e.eg[c];
         rec.piece_count[0][c] = e.count[c];
         centre_pawn_attacks[c] = e.centre[c];
+        king_file_danger[c] = e.king_files[c];
     }
-    pawn_file_count = e.file_count;
-    rear_pawn_rank = e.rear_rank;
-    score_passed_pawns(WHITE, e.passed[WHITE]);
-    score_passed_pawns(BLACK, e.passed[BLACK]);
+    score_passed_pawns(WHITE, e.passed & pawns[WHITE]);
+    score_passed_pawns(BLACK, e.passed & pawns[BLACK]);
 
-    score_pieces(WHITE, rec, maps);
-    score_pieces(BLACK, rec, maps);
+    score_pieces(WHITE, rec, maps, e.rook_files[WHITE]);
+    score_pieces(BLACK, rec, maps, e.rook_files[BLACK]);
 
     const int32_t material = rec.material;
     if (material > ENDGAME_MATERIAL) score_king_safety(maps);
@@ -245,8 +256,7 @@ void reset_evaluation() {
     mg_score[WHITE] = mg_score[BLACK] = 0;
     eg_score[WHITE] = eg_score[BLACK] = 0;
     centre_pawn_attacks[WHITE] = centre_pawn_attacks[BLACK] = 0;
-    pawn_file_count = pawn_cache[0].file_count;
-    rear_pawn_rank = pawn_cache[0].rear_rank;
+    king_file_danger[WHITE] = king_file_danger[BLACK] = 0;
 }
 
 void prefetch_evaluation() { __builtin_prefetch(&eval_entry(hash_key)); }

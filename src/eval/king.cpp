@@ -63,9 +63,7 @@ inline int half_shield(int colour, int s) { return shield(colour, s) >> 1; }
         words |= w;
         danger += near_danger[w];
     }
-    const int f = file_of(k);
-    for (int ff = f - 1; ff <= f + 1; ++ff)
-        if (pawn_file_count[c][ff + 1] == 0) ++danger;
+    danger += (king_file_danger[c] >> 2 * file_of(k)) & 3;
     for (int t : zone.ahead[c]) words |= enemy[t];
     assert(words < map_byte.size());
     return danger + king_attack_kinds[map_byte[words] >> 3];

@@ -35,27 +35,58 @@ int passed_pawn_score(int colour, int square, int rank) {
     return v;
 }
 
-void pawn_weaknesses(int c, int32_t& mg, int32_t& eg, uint64_t& passed) {
-    const int enemy = c ^ 1;
-    passed = 0;
-    for (int s = list_first(c * 8 + PAWN); s < LIST_END; s = piece_links[s].next) {
-        const int f = file_of(s);
-        const int r = rank_of(s);
-        if (pawn_file_count[c][f + 1] > 1) {
-            mg -= 4;
-            eg -= 7;
-        }
-        const bool unsupported = c == WHITE ? r < rear_pawn_rank[c][f] && r < rear_pawn_rank[c][f + 2]
-                                            : r > rear_pawn_rank[c][f] && r > rear_pawn_rank[c][f + 2];
-        if (unsupported) {
-            mg -= 7;
-            eg -= 14;
-        }
-        const int16_t* rear = rear_pawn_rank[enemy];
-        const bool passed_pawn = c == WHITE ? r >= rear[f] && r >= rear[f + 1] && r >= rear[f + 2]
-                                            : r <= rear[f] && r <= rear[f + 1] && r <= rear[f + 2];
-        if (passed_pawn) passed |= uint64_t(1) << (r * 8 + f);
+namespace {
+
+// Square sets of bits rank * 8 + file.
+constexpr uint64_t FILE_A = 0x0101010101010101ULL;
+constexpr uint64_t FILE_H = FILE_A << 7;
+constexpr uint64_t RANK_1 = 0xFF;
+constexpr uint64_t RANK_8 = RANK_1 << 56;
+constexpr uint64_t RANKS_1_2 = 0xFFFF;
+constexpr uint64_t RANKS_7_8 = RANKS_1_2 << 48;
+
+// The squares of the set and all above them (toward rank 8), or all below.
+uint64_t fill_up(uint64_t b) {
+    b |= b << 8;
+    b |= b << 16;
+    return b | b << 32;
+}
+uint64_t fill_down(uint64_t b) {
+    b |= b >> 8;
+    b |= b >> 16;
+    return b | b >> 32;
+}
+// The squares beside those of the set, on the files left and right of them.
+uint64_t beside(uint64_t b) { return (b & ~FILE_H) << 1 | (b & ~FILE_A) >> 1; }
+
+int bit_count(uint64_t b) {
+    b -= (b >> 1) & 0x5555555555555555ULL;
+    b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
+    b = (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return int((b * 0x0101010101010101ULL) >> 56);
+}
+
+}  // namespace
+
+void pawn_weaknesses(int c, const uint64_t pawns[2], int32_t& mg, int32_t& eg, uint64_t& passed) {
+    const uint64_t own = pawns[c];
+    const uint64_t enemy = pawns[c ^ 1];
+    // Doubled: another own pawn on the file.
+    const int doubled = bit_count(own & (fill_up(own << 8) | fill_down(own >> 8)));
+    // Unsupported: no own pawn on a file beside it level with it or behind it,
+    // and not on its seventh rank. Passed: no enemy pawn ahead of it on its
+    // file or beside it, and not on its first rank.
+    uint64_t unsupported;
+    if (c == WHITE) {
+        unsupported = own & ~fill_up(beside(own)) & ~RANKS_7_8;
+        passed = own & ~fill_down((enemy | beside(enemy)) >> 8) & ~RANK_1;
+    } else {
+        unsupported = own & ~fill_down(beside(own)) & ~RANKS_1_2;
+        passed = own & ~fill_up((enemy | beside(enemy)) << 8) & ~RANK_8;
     }
+    const int weak = bit_count(unsupported);
+    mg -= 4 * doubled + 7 * weak;
+    eg -= 7 * doubled + 14 * weak;
 }
 
 void score_passed_pawns(int c, uint64_t passed) {

@@ -4,6 +4,9 @@
 // material rule.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
+
 #include "eval/eval.h"
 #include "eval_support.h"
 
@@ -161,6 +164,69 @@ TEST(EvalPassedPawn, Values) {
         evaluate();
         EXPECT_EQ(passed_pawn_score(c.colour, c.square, rank_of(c.square)), c.expected)
             << c.fen << " " << evaltest::square_name(c.square);
+    }
+}
+
+// The pawn-only terms counted pawn by pawn from file tables: the count of
+// each file and its rearmost pawn's rank, 6 for white and 1 for black where
+// the file (or the file beyond the board's edge) has none.
+struct PawnTerms {
+    int32_t mg = 0, eg = 0;
+    uint64_t passed = 0;
+};
+
+PawnTerms pawn_terms_by_files(int c, const uint64_t pawns[2]) {
+    int count[2][10] = {}, rear[2][10];
+    for (int f = 0; f < 10; ++f) {
+        rear[WHITE][f] = 6;
+        rear[BLACK][f] = 1;
+    }
+    for (int colour : {WHITE, BLACK})
+        for (int i = 0; i < 64; ++i)
+            if (pawns[colour] >> i & 1) {
+                const int f = i % 8 + 1, r = i / 8;
+                ++count[colour][f];
+                if (colour == WHITE ? r < rear[colour][f] : r > rear[colour][f]) rear[colour][f] = r;
+            }
+    PawnTerms t;
+    const int* own = rear[c];
+    const int* enemy = rear[c ^ 1];
+    for (int i = 0; i < 64; ++i) {
+        if (!(pawns[c] >> i & 1)) continue;
+        const int f = i % 8, r = i / 8;
+        if (count[c][f + 1] > 1) t.mg -= 4, t.eg -= 7;
+        if (c == WHITE ? r < own[f] && r < own[f + 2] : r > own[f] && r > own[f + 2]) t.mg -= 7, t.eg -= 14;
+        if (c == WHITE ? r >= enemy[f] && r >= enemy[f + 1] && r >= enemy[f + 2]
+                       : r <= enemy[f] && r <= enemy[f + 1] && r <= enemy[f + 2])
+            t.passed |= uint64_t(1) << i;
+    }
+    return t;
+}
+
+// Random pawn sets of every density, pawns on the first and last ranks too
+// (no search reaches those), against the count from file tables.
+TEST(EvalPawnStructure, SetTermsMatchACountFromFileTables) {
+    std::mt19937_64 rng(28u);
+    int failures = 0;
+    for (int round = 0; round < 20000 && failures < 10; ++round) {
+        const int white_in_64 = int(rng() % 24), black_in_64 = int(rng() % 24);
+        uint64_t pawns[2] = {0, 0};
+        for (int i = 0; i < 64; ++i) {
+            const int roll = int(rng() % 64);
+            if (roll < white_in_64) pawns[WHITE] |= uint64_t(1) << i;
+            else if (roll < white_in_64 + black_in_64) pawns[BLACK] |= uint64_t(1) << i;
+        }
+        for (int c : {WHITE, BLACK}) {
+            const PawnTerms expected = pawn_terms_by_files(c, pawns);
+            PawnTerms got;
+            pawn_weaknesses(c, pawns, got.mg, got.eg, got.passed);
+            if (got.mg != expected.mg || got.eg != expected.eg || got.passed != expected.passed) {
+                ++failures;
+                ADD_FAILURE() << std::hex << "white " << pawns[WHITE] << " black " << pawns[BLACK] << " colour " << c
+                              << ": mg " << std::dec << got.mg << " vs " << expected.mg << ", eg " << got.eg << " vs "
+                              << expected.eg << ", passed " << std::hex << got.passed << " vs " << expected.passed;
+            }
+        }
     }
 }
 
