@@ -104,10 +104,11 @@ extern int32_t centre_pawn_attacks[2];
 // mg_score, eg_score and the pawn tables of this position behind. The
 // position is not changed.
 int evaluate();
-// The same score, maps and piece counts; the score and piece counts are taken from a cache
-// of evaluated positions when the position's key is there. A score from the
-// cache of at least `enough` leaves the maps unmade, for a caller that ends
-// the node on that score at once.
+// The same score, maps and `pieces`; the score and `pieces` are taken from a
+// cache of evaluated positions when the position's key is there, and then the
+// record's piece_count is left as it was (only the evaluation reads it, as
+// scratch). A score from the cache of at least `enough` leaves the maps
+// unmade, for a caller that ends the node on that score at once.
 int cached_evaluate(int enough = INT32_MAX);
 // The evaluation as at start-up: the attack maps and the scores of the last
 // evaluation zero, no maps made for any position, the caches of pawn

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The static evaluation: pieces, the pawn cache, the blend of middlegame and endgame, and the evaluation cache.
 #include <bit>
-#include <cstring>
 
 #include "eval/eval.h"
 
@@ -228,21 +227,24 @@ int evaluate() { return score_position(make_maps(search_ply)); }
 // ---- Evaluation cache --------------------------------------------------------------
 //
 // The score depends on nothing but the position, which the key names, so a
-// position seen again takes the score and the piece counts from its entry;
+// position seen again takes the score and `pieces` from its entry;
 // its maps are made as for any other position. A key that does not name its
 // position (after a FEN error) neither reads nor fills the cache.
 
 namespace {
 
-struct alignas(64) EvalEntry {
+// A quarter of a cache line an entry: four times the entries that whole-line
+// ones had in the same memory, and so more hits. The counts by kind are not
+// kept: only the evaluation reads them, and it makes them itself.
+struct alignas(16) EvalEntry {
     uint64_t key;  // 0 marks an empty slot
     int32_t score;
-    int32_t piece_count[5][2];
-    int32_t pieces[2];
+    uint8_t pieces[2];
 };
+static_assert(sizeof(EvalEntry) == 16);
 
-// 4096 entries of one cache line: 256 KiB.
-constexpr int EVAL_CACHE_BITS = 12;
+// 16384 entries: 256 KiB.
+constexpr int EVAL_CACHE_BITS = 14;
 EvalEntry eval_cache[1 << EVAL_CACHE_BITS];
 
 inline EvalEntry& eval_entry(uint64_t key) { return eval_cache[key >> (64 - EVAL_CACHE_BITS)]; }
@@ -266,16 +268,16 @@ int cached_evaluate(int enough) {
     EvalEntry& e = eval_entry(hash_key);
     PlyRecord& rec = ply_stack[search_ply];
     if (e.key == hash_key) {
-        std::memcpy(rec.piece_count, e.piece_count, sizeof rec.piece_count);
-        std::memcpy(rec.pieces, e.pieces, sizeof rec.pieces);
+        rec.pieces[WHITE] = e.pieces[WHITE];
+        rec.pieces[BLACK] = e.pieces[BLACK];
         if (e.score < enough) make_maps(search_ply);
         return e.score;
     }
     const int score = evaluate();
     e.key = hash_key;
     e.score = score;
-    std::memcpy(e.piece_count, rec.piece_count, sizeof rec.piece_count);
-    std::memcpy(e.pieces, rec.pieces, sizeof rec.pieces);
+    e.pieces[WHITE] = uint8_t(rec.pieces[WHITE]);
+    e.pieces[BLACK] = uint8_t(rec.pieces[BLACK]);
     return score;
 }
 

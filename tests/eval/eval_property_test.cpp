@@ -146,32 +146,30 @@ TEST(EvalProperty, RandomPlayoutsMapsAndMirrorSymmetry) {
     EXPECT_GT(mirrored, 2500);
 }
 
+// What a cached evaluation must give as evaluate does (the counts by kind are
+// evaluate's scratch, which a score from the cache leaves alone).
 struct EvalResult {
     int score;
     std::array<uint8_t, 128> maps;  // on-board bytes of both maps
-    int32_t piece_count[5][2];
     int32_t pieces[2];
 };
 
 EvalResult eval_result(int score) {
-    EvalResult r{score, {}, {}, {}};
+    EvalResult r{score, {}, {}};
     int i = 0;
     for (int c : {WHITE, BLACK})
         for (int s = 0; s < 128; ++s)
             if (on_board(s)) r.maps[i++] = map_byte_at(maps_of(search_ply).of(c), s);
-    std::memcpy(r.piece_count, ply_stack[search_ply].piece_count, sizeof r.piece_count);
     std::memcpy(r.pieces, ply_stack[search_ply].pieces, sizeof r.pieces);
     return r;
 }
 
 bool same(const EvalResult& a, const EvalResult& b) {
-    return a.score == b.score && a.maps == b.maps &&
-           std::memcmp(a.piece_count, b.piece_count, sizeof a.piece_count) == 0 &&
-           std::memcmp(a.pieces, b.pieces, sizeof a.pieces) == 0;
+    return a.score == b.score && a.maps == b.maps && std::memcmp(a.pieces, b.pieces, sizeof a.pieces) == 0;
 }
 
 // Overwrites this ply's maps (squares 0 to 127; the padding around them is the
-// evaluation's own) and counts, so that a cached result must set all of them.
+// evaluation's own) and counts, so that a cached result must set all it gives.
 void scribble_ply() {
     for (int c : {WHITE, BLACK}) std::memset(ply_maps[search_ply].counts[c] + 64, 0xa5, 128 * sizeof(uint16_t));
     std::memset(ply_stack[search_ply].piece_count, 0x5a, sizeof ply_stack[search_ply].piece_count);
