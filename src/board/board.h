@@ -245,7 +245,6 @@ struct PieceOnSquare {
 struct BoardDelta {
     uint64_t key_after;  // the key of the position the move led to
     PieceOnSquare left[2];
-    uint8_t unused[2];  // padding kept: without it the search measured 1% more instructions
     PieceOnSquare arrived[2];
     uint8_t vacated[2];
     uint8_t filled[2];
@@ -256,24 +255,26 @@ struct BoardDelta {
     uint8_t arrived_count;
 };
 
-struct PlyRecord {
+// The board's record of a ply. The other per-ply state has its own owner and
+// array beside this one: the evaluation's piece counts (eval_output) and the
+// node's search state, killers, pick cursors and extension (search_stack).
+// One cache line a record, so that make_move writes one line of it and its
+// index is a shift.
+struct alignas(64) PlyRecord {
+    // Non-king material on the board at this ply: make_move and the null move
+    // carry it to the next record, the search sets ply 0's.
     int32_t material;
-    int32_t extension;
-    int32_t piece_count[5][2];  // [kind pawn..queen][colour]
-    int32_t pieces[2];          // knights + bishops + rooks + queens
-    Move killer1;
-    Move killer2;
-    Move mate_killer;
-    int32_t list_begin;   // index into move_buffer
-    int32_t pick_last;    // index into move_buffer; below list_begin when exhausted
-    bool only_zero_left;  // the last pick scored 0: no unpicked score is above 0
-    int32_t saved_enpassant;
-    int32_t saved_castle;
+    int32_t list_begin;  // where this ply's move list starts in move_buffer
+    // The undo state of the move made at this ply (the null move leaves the
+    // pawn sets out) and what it changed on the board.
     int32_t saved_fifty;
+    uint8_t saved_enpassant;  // a square or NO_SQUARE
+    uint8_t saved_castle;     // CASTLE_ bits
     uint64_t saved_hash_key;
     uint64_t saved_pawn_set[2];
-    BoardDelta delta;  // of the move made at this ply
+    BoardDelta delta;
 };
+static_assert(sizeof(PlyRecord) == 64);
 
 // The piece the move made at a ply captured, for a move that captures: the
 // second piece that left its square.

@@ -50,8 +50,8 @@ int make_move(Move move) {
     const uint64_t scratch_key_before = compute_key();
 #endif
 
-    r.saved_enpassant = enpassant;
-    r.saved_castle = castle;
+    r.saved_enpassant = uint8_t(enpassant);
+    r.saved_castle = uint8_t(castle);
     r.saved_fifty = fifty;
     r.saved_hash_key = hash_key;
     r.saved_pawn_set[WHITE] = pawn_set[WHITE];
@@ -212,8 +212,8 @@ int unmake_move(Move move) {
 void make_null_move() {
     PlyRecord& r = ply_stack[search_ply];
     PlyRecord& n = ply_stack[search_ply + 1];
-    r.saved_enpassant = enpassant;
-    r.saved_castle = castle;
+    r.saved_enpassant = uint8_t(enpassant);
+    r.saved_castle = uint8_t(castle);
     r.saved_fifty = fifty;
     r.saved_hash_key = hash_key;
     r.delta.vacated_count = r.delta.left_count = r.delta.filled_count = r.delta.arrived_count = 0;

@@ -99,19 +99,27 @@ extern uint16_t king_file_danger[2];
 // Centre squares (files c to f, fifth rank for white, fourth for black) attacked by the colour's pawns.
 extern int32_t centre_pawn_attacks[2];
 
+// What an evaluation leaves besides its score, of the position evaluated last
+// (a search keeps what it needs of it before it searches a child).
+struct EvalOutput {
+    int32_t piece_count[5][2];  // [kind pawn..queen][colour]: the evaluation's scratch
+    int32_t pieces[2];          // knights + bishops + rooks + queens, for the search
+};
+extern EvalOutput eval_output;
+
 // The static score of the position in centipawns, from the side to move's
-// view. Makes this ply's attack maps (make_maps), fills piece_count and pieces of this ply's record, and leaves
+// view. Makes this ply's attack maps (make_maps), fills eval_output, and leaves
 // mg_score, eg_score and the pawn tables of this position behind. The
 // position is not changed.
 int evaluate();
 // The same score, maps and `pieces`; the score and `pieces` are taken from a
-// cache of evaluated positions when the position's key is there, and then the
-// record's piece_count is left as it was (only the evaluation reads it, as
+// cache of evaluated positions when the position's key is there, and then
+// eval_output's piece_count is left as it was (only the evaluation reads it, as
 // scratch). A score from the cache of at least `enough` leaves the maps
 // unmade, for a caller that ends the node on that score at once.
 int cached_evaluate(int enough = INT32_MAX);
-// The evaluation as at start-up: the attack maps and the scores of the last
-// evaluation zero, no maps made for any position, the caches of pawn
+// The evaluation as at start-up: the attack maps, the piece counts and the
+// scores of the last evaluation zero, no maps made for any position, the caches of pawn
 // structures and of evaluated positions empty. The constant tables
 // (distance, exchange) stay as built.
 void reset_evaluation();

@@ -9,6 +9,7 @@ namespace vossik {
 int32_t mg_score[2];
 int32_t eg_score[2];
 int32_t centre_pawn_attacks[2];
+EvalOutput eval_output;
 
 namespace {
 
@@ -17,7 +18,7 @@ constexpr int PAWN_FIELD = 3;  // the pawns of a map word
 // Scores the knights, bishops, rooks, queens and king of colour c on the
 // maps of the position, whose slider mobility is kept with them. Inlined
 // into evaluate, where each of its two calls has a constant colour.
-[[gnu::always_inline]] inline void score_pieces(int c, PlyRecord& rec, const AttackMaps& maps, unsigned rook_files) {
+[[gnu::always_inline]] inline void score_pieces(int c, EvalOutput& rec, const AttackMaps& maps, unsigned rook_files) {
     const uint16_t* const map = maps.of(c);
     const uint8_t* const mobility = maps.mobility;
     const int enemy = c ^ 1;
@@ -180,7 +181,7 @@ constexpr auto pawn_tables_by_files = [] {
 
 // The score of the position on this ply's maps, made already.
 int score_position(const AttackMaps& maps) {
-    PlyRecord& rec = ply_stack[search_ply];
+    EvalOutput& rec = eval_output;
 
     // Pawn tables by where the kings stand.
     const int tables = pawn_tables_by_files[file_of(king_square(WHITE))][file_of(king_square(BLACK))];
@@ -203,7 +204,7 @@ int score_position(const AttackMaps& maps) {
     score_pieces(WHITE, rec, maps, e.rook_files[WHITE]);
     score_pieces(BLACK, rec, maps, e.rook_files[BLACK]);
 
-    const int32_t material = rec.material;
+    const int32_t material = ply_stack[search_ply].material;
     if (material > ENDGAME_MATERIAL) score_king_safety(maps);
 
     int32_t d = eg_score[WHITE] - eg_score[BLACK];
@@ -253,7 +254,7 @@ inline EvalEntry& eval_entry(uint64_t key) { return eval_cache[key >> (64 - EVAL
 
 void reset_evaluation() {
     static bool reset_before = false;
-    zero_after_first_reset(reset_before, ply_maps, pawn_cache, eval_cache);
+    zero_after_first_reset(reset_before, ply_maps, pawn_cache, eval_cache, eval_output);
     forget_maps();
     mg_score[WHITE] = mg_score[BLACK] = 0;
     eg_score[WHITE] = eg_score[BLACK] = 0;
@@ -266,7 +267,7 @@ void prefetch_evaluation() { __builtin_prefetch(&eval_entry(hash_key)); }
 int cached_evaluate(int enough) {
     if (!key_names_position) return evaluate();
     EvalEntry& e = eval_entry(hash_key);
-    PlyRecord& rec = ply_stack[search_ply];
+    EvalOutput& rec = eval_output;
     if (e.key == hash_key) {
         rec.pieces[WHITE] = e.pieces[WHITE];
         rec.pieces[BLACK] = e.pieces[BLACK];

@@ -9,11 +9,12 @@ uint32_t history[2][128][128];
 uint32_t hist = 0;
 
 void score_moves(const AttackMaps& maps, Move hash_move) {
-    PlyRecord& r = ply_stack[search_ply];
+    SearchPly& r = search_stack[search_ply];
     const int end = list_end();
     const uint32_t divisor = hist + 1;
     const uint64_t reciprocal = divisor >= 2 ? reciprocal_of(divisor) : 0;
-    for (int i = r.list_begin; i < end; ++i) {
+    const int begin = list_start();
+    for (int i = begin; i < end; ++i) {
         const Move m = move_buffer[i].move;
         const int from = move_from(m), to = move_to(m);
         int32_t score;
@@ -38,18 +39,20 @@ void score_moves(const AttackMaps& maps, Move hash_move) {
         }
         move_buffer[i].score = score;
     }
+    r.pick_first = begin;
     r.pick_last = end - 1;
     r.only_zero_left = false;
 }
 
 Move pick_move() {
-    PlyRecord& r = ply_stack[search_ply];
-    if (r.pick_last < r.list_begin) return 0;
+    SearchPly& r = search_stack[search_ply];
+    const int begin = r.pick_first;
+    if (r.pick_last < begin) return 0;
     int candidate = -1;
     if (r.only_zero_left) {
         // The highest score left is 0, so the first 0 is the pick: the quiet
         // moves without history at the end of a list are taken without a scan.
-        for (int i = r.list_begin; i <= r.pick_last; ++i)
+        for (int i = begin; i <= r.pick_last; ++i)
             if (move_buffer[i].score == 0) {
                 candidate = i;
                 break;
@@ -58,7 +61,7 @@ Move pick_move() {
         int32_t best = -1;
         // Unrolled: the scan over the list is most of the cost of a pick.
 #pragma GCC unroll 4
-        for (int i = r.list_begin; i <= r.pick_last; ++i)
+        for (int i = begin; i <= r.pick_last; ++i)
             if (move_buffer[i].score > best) {
                 best = move_buffer[i].score;
                 candidate = i;
@@ -76,7 +79,7 @@ Move pick_move() {
 }
 
 void record_cutoff(Move move, int score, int depth) {
-    PlyRecord& r = ply_stack[search_ply];
+    SearchPly& r = search_stack[search_ply];
     if (score < MATE_KILLER_BOUND) {
         r.killer2 = r.killer1;
         r.killer1 = move;

@@ -52,9 +52,8 @@ constexpr int NO_CUTOFF = INT_MIN;
 // Passes the move to the opponent and searches the reply with a reduced
 // depth and a null window at beta.
 int null_move_search(int depth, int beta) {
-    const PlyRecord& rec = ply_stack[search_ply];
+    const int reduction = eval_output.pieces[xside] >= NULL_FEW_PIECES ? NULL_REDUCTION : NULL_REDUCTION_FEW_PIECES;
     make_null_move();
-    const int reduction = rec.pieces[side] >= NULL_FEW_PIECES ? NULL_REDUCTION : NULL_REDUCTION_FEW_PIECES;
     const int score = -search(depth - reduction, -beta, -beta + 1, 0);
     unmake_null_move();
     return score;
@@ -67,10 +66,9 @@ int null_move_search(int depth, int beta) {
 [[gnu::always_inline]] inline int null_move_or_frontier(const AttackMaps& maps, int depth, int beta, bool pv_node,
                                                         int static_eval, bool& mate_threat) {
     const int p = search_ply;
-    const PlyRecord& rec = ply_stack[p];
     if (depth == FRONTIER_DEPTH) {
         // A position whose hanging pieces still leave it above beta.
-        if (!pv_node && rec.extension == 0 && rec.material > ENDGAME_MATERIAL &&
+        if (!pv_node && search_stack[p].extension == 0 && ply_stack[p].material > ENDGAME_MATERIAL &&
             static_eval - hung_value(maps, side) >= beta)
             return beta;
         return NO_CUTOFF;
@@ -103,10 +101,10 @@ int null_move_search(int depth, int beta) {
            !((m & MOVE_PAWN) && relative_rank[side][move_to(m)] == SEVENTH_RANK);
 }
 
-// The extension of a move just made from ply p, counted by trigger and capped
-// at one ply.
-[[gnu::always_inline]] inline int extension(Move m, int p, bool checking, bool mate_threat, bool single_reply) {
-    const PlyRecord& rec = ply_stack[p];
+// The extension of a move just made from ply p, whose position has `pieces`
+// knights, bishops, rooks and queens, counted by trigger and capped at one ply.
+[[gnu::always_inline]] inline int extension(Move m, int p, int pieces, bool checking, bool mate_threat,
+                                            bool single_reply) {
     int e = 0;
     if (checking) {
         e += CHECK_EXTENSION;
@@ -129,8 +127,8 @@ int null_move_search(int depth, int beta) {
         ++stats.single;
     }
     // The capture of the last knight, bishop, rook or queen: a pawn ending.
-    if (ply_stack[p + 1].material < ENDGAME_MATERIAL && (m & MOVE_CAPTURE) &&
-        rec.pieces[WHITE] + rec.pieces[BLACK] == 1 && piece_value[captured_piece(rec)] > piece_value[WHITE_PAWN]) {
+    if (ply_stack[p + 1].material < ENDGAME_MATERIAL && (m & MOVE_CAPTURE) && pieces == 1 &&
+        piece_value[captured_piece(ply_stack[p])] > piece_value[WHITE_PAWN]) {
         e += SIMPLIFY_EXTENSION;
         ++stats.simple;
     }
@@ -160,7 +158,7 @@ int search(int depth, int alpha, int beta, int null_ok) {
     if (depth <= HORIZON_DEPTH || search_ply > MAX_SEARCH_PLY) return quiesce(depth, alpha, beta);
 
     const int p = search_ply;
-    PlyRecord& rec = ply_stack[p];
+    SearchPly& node = search_stack[p];
     pv_length[p] = p;
     ++nodes;
 
@@ -173,6 +171,7 @@ int search(int depth, int alpha, int beta, int null_ok) {
     // ---- Static evaluation, null move or frontier test, move generation --------------
     const bool pv_node = beta - alpha > 1;
     const int static_eval = cached_evaluate();
+    const int pieces = eval_output.pieces[WHITE] + eval_output.pieces[BLACK];  // the children evaluate too
     const AttackMaps& maps = maps_of(p);
     const bool checked = in_check(maps);
     bool mate_threat = false;
@@ -181,7 +180,7 @@ int search(int depth, int alpha, int beta, int null_ok) {
         generate_evasions(maps);
         single_reply = list_end() - list_start() == 1;
     } else {
-        if (null_ok == 1 && rec.pieces[side] != 0 && static_eval >= beta) {
+        if (null_ok == 1 && eval_output.pieces[side] != 0 && static_eval >= beta) {
             const int cut = null_move_or_frontier(maps, depth, beta, pv_node, static_eval, mate_threat);
             if (cut != NO_CUTOFF) return cut;
         }
@@ -196,7 +195,7 @@ int search(int depth, int alpha, int beta, int null_ok) {
     // A non-PV node has beta <= alpha + 1, so a score above alpha cuts off and
     // alpha stays what it is here: a futile node stays futile for every move.
     const bool futile = !checked && depth <= FUTILITY_MAX_DEPTH && !pv_node &&
-                        static_eval < alpha - futility_margin(depth, rec.material);
+                        static_eval < alpha - futility_margin(depth, ply_stack[p].material);
     score_moves(maps, hash_move);
     int best = -INF_SCORE;
     Move best_move = 0;
@@ -210,11 +209,11 @@ int search(int depth, int alpha, int beta, int null_ok) {
         if (futile && quiet_unextended(m, checking, mate_threat, single_reply)) {
             // Once a move was counted and both extensions are 0, whether this
             // one is legal changes nothing: it is neither tested nor counted.
-            if (tried > 0 && (rec.extension | ply_stack[p + 1].extension) == 0) continue;
+            if (tried > 0 && (node.extension | search_stack[p + 1].extension) == 0) continue;
             if (quiet_move_exposes_king(m, maps.of(xside))) continue;
             ++tried;
-            ply_stack[p + 1].extension = 0;
-            rec.extension = 0;
+            search_stack[p + 1].extension = 0;
+            node.extension = 0;
             continue;
         }
         // From depth 8 every child probes the table: start loading its entry now.
@@ -226,9 +225,9 @@ int search(int depth, int alpha, int beta, int null_ok) {
             continue;
         }
         ++tried;
-        const int e = extension(m, p, checking, mate_threat, single_reply);
-        ply_stack[p + 1].extension = e;
-        rec.extension = e;
+        const int e = extension(m, p, pieces, checking, mate_threat, single_reply);
+        search_stack[p + 1].extension = e;
+        node.extension = e;
 
         const int score = search_child(depth - ONE_PLY + e, alpha, beta, tried == 1);
         unmake_move(m);

@@ -11,9 +11,9 @@ namespace {
 // Captures by gain of material, losing exchanges dropped; a promotion
 // without capture is searched last.
 void score_captures(const AttackMaps& maps) {
-    PlyRecord& r = ply_stack[search_ply];
-    const int end = list_end();
-    for (int i = r.list_begin; i < end; ++i) {
+    SearchPly& r = search_stack[search_ply];
+    const int begin = list_start(), end = list_end();
+    for (int i = begin; i < end; ++i) {
         const Move m = move_buffer[i].move;
         int32_t score = 0;
         if (m & MOVE_CAPTURE) {
@@ -25,6 +25,7 @@ void score_captures(const AttackMaps& maps) {
         }
         move_buffer[i].score = score;
     }
+    r.pick_first = begin;
     r.pick_last = end - 1;
     r.only_zero_left = false;
 }

@@ -13,11 +13,12 @@ const SearchShell* search_shell = &quiet_shell;
 int32_t root_best = 0;
 int32_t root_moves = 0;
 SearchStats stats{};
+SearchPly search_stack[PLY_STACK_SIZE];
 
 // The search's state, each piece in one of two groups: per-search state is
 // cleared at the start of every search and at a reset; persistent state runs on
 // from search to search and is cleared only at a reset. (The table's entries
-// persist too, in the shell's memory; the killers live in the ply stack.)
+// persist too, in the shell's memory.)
 namespace {
 
 // Per-search: the shell, the stop flag, nodes, the root's best score and move
@@ -34,9 +35,11 @@ void clear_per_search_state(const SearchShell& shell, bool& reset_before) {
     stats = SearchStats{stats.check, 0, 0, 0, 0, 0, 0};
 }
 
-// Persistent: the table age (init_search raises it), the check count, and the
-// last iteration's depth (a search of no iteration reports it).
-void clear_persistent_state() {
+// Persistent: the table age (init_search raises it), the check count, the
+// last iteration's depth (a search of no iteration reports it), and the search
+// stack (killers and extensions). `reset_before` as for the per-search state.
+void clear_persistent_state(bool& reset_before) {
+    zero_after_first_reset(reset_before, search_stack);
     search_age = 0;
     stats.check = 0;
     iter_depth = 0;
@@ -46,8 +49,9 @@ void clear_persistent_state() {
 
 void reset_search() {
     static bool reset_before = false;
-    clear_persistent_state();
-    clear_per_search_state(quiet_shell, reset_before);
+    bool tables_written = reset_before;
+    clear_persistent_state(reset_before);
+    clear_per_search_state(quiet_shell, tables_written);
 }
 
 void init_search(const SearchShell& shell) {

@@ -74,6 +74,34 @@ extern int iter_depth;
 extern int32_t root_best;
 extern int32_t root_moves;
 
+// The search's record of a ply, beside the board's (ply_stack) and the
+// evaluation's (eval_output). The killers persist from search to search and
+// are cleared at a reset, like the rest of the stack.
+struct alignas(32) SearchPly {
+    // Cutoff moves of this ply: the last two, and the last with a mate score.
+    Move killer1;
+    Move killer2;
+    Move mate_killer;
+    // The pick's range in this ply's list, set by the scoring of the list: its
+    // first entry (the list's start, kept here beside the cursor) and the last
+    // entry not yet picked, below the first when all are.
+    int32_t pick_first;
+    int32_t pick_last;
+    bool only_zero_left;  // the last pick scored 0: no unpicked score is above 0
+    // The last extension written for this ply. A parent below the root writes
+    // the extension of the move into this ply before it searches it, and the
+    // node writes the extension of each move of its own (0 for a futile move
+    // it counts unmade) into its own entry and its child's. At a node's start
+    // it is so the extension of the move that led here, but for two cases:
+    // the root writes none, so a node at ply 1 reads what the nodes at ply 1
+    // before it wrote last; and when the parent searches the node again for the
+    // same move (the re-search after a null window), it reads what its own
+    // moves wrote last. The frontier test reads it there, as "the move here
+    // was not extended": the fixed-depth searches depend on that reading as it is.
+    int32_t extension;
+};
+extern SearchPly search_stack[PLY_STACK_SIZE];
+
 // Statistics counters, printed after a console search. Kept as unsigned so
 // that they wrap; printed as signed 32-bit numbers. Each extension trigger
 // counts the moves it extended:
@@ -89,9 +117,8 @@ struct SearchStats {
 extern SearchStats stats;
 
 // The search as at start-up: its per-search and its persistent state cleared
-// (root.cpp lists both groups). The killers live in the ply stack, which
-// reset_board empties; the table's memory is the shell's: it hands a table over
-// with use_hash_table.
+// (root.cpp lists both groups; search_stack, killers and all, is persistent);
+// the table's memory is the shell's: it hands a table over with use_hash_table.
 void reset_search();
 
 // Starts a search: clears the per-search state (the stop flag, nodes, the

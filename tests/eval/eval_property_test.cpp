@@ -160,7 +160,7 @@ EvalResult eval_result(int score) {
     for (int c : {WHITE, BLACK})
         for (int s = 0; s < 128; ++s)
             if (on_board(s)) r.maps[i++] = map_byte_at(maps_of(search_ply).of(c), s);
-    std::memcpy(r.pieces, ply_stack[search_ply].pieces, sizeof r.pieces);
+    std::memcpy(r.pieces, eval_output.pieces, sizeof r.pieces);
     return r;
 }
 
@@ -172,8 +172,8 @@ bool same(const EvalResult& a, const EvalResult& b) {
 // evaluation's own) and counts, so that a cached result must set all it gives.
 void scribble_ply() {
     for (int c : {WHITE, BLACK}) std::memset(ply_maps[search_ply].counts[c] + 64, 0xa5, 128 * sizeof(uint16_t));
-    std::memset(ply_stack[search_ply].piece_count, 0x5a, sizeof ply_stack[search_ply].piece_count);
-    std::memset(ply_stack[search_ply].pieces, 0x5a, sizeof ply_stack[search_ply].pieces);
+    std::memset(eval_output.piece_count, 0x5a, sizeof eval_output.piece_count);
+    std::memset(eval_output.pieces, 0x5a, sizeof eval_output.pieces);
 }
 
 TEST(EvalProperty, CachedEvaluationGivesWhatEvaluateGives) {

@@ -75,10 +75,10 @@ TEST(EvalScore, KingDangerExampleScores) {
 }
 
 // King-safety terms alone: shelter, danger, development, centre, trapped rooks.
-TEST(EvalScore, PieceCountsLeftInPlyRecord) {
+TEST(EvalScore, PieceCountsLeftInEvalOutput) {
     setup_eval("r1bqk2r/pppp1ppp/2n2n2/4p3/1b2P3/2N2N2/PPPP1PPP/R1BQKB1R w KQkq - 0 1");
     evaluate();
-    const PlyRecord& rec = ply_stack[0];
+    const EvalOutput& rec = eval_output;
     const int white[5] = {8, 2, 2, 2, 1}, black[5] = {8, 2, 2, 2, 1};
     for (int kind = 0; kind < 5; ++kind) {
         EXPECT_EQ(rec.piece_count[kind][WHITE], white[kind]) << kind;
@@ -88,9 +88,9 @@ TEST(EvalScore, PieceCountsLeftInPlyRecord) {
     EXPECT_EQ(rec.pieces[BLACK], 7);
     setup_eval("4k3/8/8/8/8/8/PP6/QR2K3 w - - 0 1");
     evaluate();
-    EXPECT_EQ(ply_stack[0].pieces[WHITE], 2);
-    EXPECT_EQ(ply_stack[0].pieces[BLACK], 0);
-    EXPECT_EQ(ply_stack[0].piece_count[0][WHITE], 2);
+    EXPECT_EQ(eval_output.pieces[WHITE], 2);
+    EXPECT_EQ(eval_output.pieces[BLACK], 0);
+    EXPECT_EQ(eval_output.piece_count[0][WHITE], 2);
 }
 
 TEST(EvalKingSafety, TermsByPosition) {

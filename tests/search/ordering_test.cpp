@@ -12,10 +12,10 @@ class OrderingTest : public SearchFixture {
 protected:
     void SetUp() override {
         SearchFixture::SetUp();
-        for (auto& r : ply_stack) r.killer1 = r.killer2 = r.mate_killer = 0;
+        for (auto& r : search_stack) r.killer1 = r.killer2 = r.mate_killer = 0;
     }
     void TearDown() override {
-        for (auto& r : ply_stack) r.killer1 = r.killer2 = r.mate_killer = 0;
+        for (auto& r : search_stack) r.killer1 = r.killer2 = r.mate_killer = 0;
         std::memset(history, 0, sizeof history);
         hist = 0;
         SearchFixture::TearDown();
@@ -28,8 +28,9 @@ protected:
         ply_stack[3].list_begin = begin + int(entries.size());
         for (size_t i = 0; i < entries.size(); ++i)
             move_buffer[begin + i] = MoveEntry{entries[i].first, entries[i].second};
-        ply_stack[2].pick_last = begin + int(entries.size()) - 1;
-        ply_stack[2].only_zero_left = false;
+        search_stack[2].pick_first = begin;
+        search_stack[2].pick_last = begin + int(entries.size()) - 1;
+        search_stack[2].only_zero_left = false;
     }
 
     // Evaluates (for the attack maps the capture estimate reads) and scores.
@@ -64,7 +65,7 @@ TEST_F(OrderingTest, PickScansStrictlyGreaterAndSwapsWithLast) {
         EXPECT_EQ(move_buffer[100 + i].move, expected[i].first) << "entry " << i;
         EXPECT_EQ(move_buffer[100 + i].score, expected[i].second) << "entry " << i;
     }
-    EXPECT_EQ(ply_stack[2].pick_last, 100);  // the -1 entry is still unpicked
+    EXPECT_EQ(search_stack[2].pick_last, 100);  // the -1 entry is still unpicked
 }
 
 TEST_F(OrderingTest, PickExhaustion) {
@@ -73,7 +74,7 @@ TEST_F(OrderingTest, PickExhaustion) {
     make_list(40, {{a, 0}, {b, 0}});
     EXPECT_EQ(pick_move(), a);
     EXPECT_EQ(pick_move(), b);
-    EXPECT_EQ(ply_stack[2].pick_last, 39);
+    EXPECT_EQ(search_stack[2].pick_last, 39);
     EXPECT_EQ(pick_move(), 0u);
     EXPECT_EQ(pick_move(), 0u);
 
@@ -82,7 +83,7 @@ TEST_F(OrderingTest, PickExhaustion) {
     EXPECT_EQ(pick_move(), a);
     EXPECT_EQ(pick_move(), c);
     EXPECT_EQ(pick_move(), 0u);
-    EXPECT_EQ(ply_stack[2].pick_last, 40);
+    EXPECT_EQ(search_stack[2].pick_last, 40);
 
     // An empty list scored by score_moves is exhausted at once.
     test::setup("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
@@ -90,7 +91,7 @@ TEST_F(OrderingTest, PickExhaustion) {
     ply_stack[0].list_begin = 7;
     ply_stack[1].list_begin = 7;
     score_moves(maps_of(search_ply), 0);
-    EXPECT_EQ(ply_stack[0].pick_last, 6);
+    EXPECT_EQ(search_stack[0].pick_last, 6);
     EXPECT_EQ(pick_move(), 0u);
 }
 
@@ -129,29 +130,29 @@ TEST_F(OrderingTest, HashMoveKillersAndHistory) {
     // The hash move scores 1000000, a capture or a killer alike.
     score_position(fen, capture);
     EXPECT_EQ(score_of(capture), 1000000);
-    ply_stack[0].killer1 = k1;
+    search_stack[0].killer1 = k1;
     score_moves(maps_of(search_ply), k1);
     EXPECT_EQ(score_of(k1), 1000000);
 
     // A capture is scored as a capture even when it is a killer.
-    ply_stack[0].killer1 = capture;
-    ply_stack[0].killer2 = k2;
-    ply_stack[0].mate_killer = mk;
+    search_stack[0].killer1 = capture;
+    search_stack[0].killer2 = k2;
+    search_stack[0].mate_killer = mk;
     score_moves(maps_of(search_ply), 0);
     EXPECT_EQ(score_of(capture), 800950);
     EXPECT_EQ(score_of(k2), 400000);
     EXPECT_EQ(score_of(mk), 900000);
 
     // mate_killer before killer1; then killer1, killer2.
-    ply_stack[0].killer1 = mk;
+    search_stack[0].killer1 = mk;
     score_moves(maps_of(search_ply), 0);
     EXPECT_EQ(score_of(mk), 900000);
-    ply_stack[0].mate_killer = 0;
+    search_stack[0].mate_killer = 0;
     score_moves(maps_of(search_ply), 0);
     EXPECT_EQ(score_of(mk), 500000);
 
     // History: (counter * 256) / (hist + 1) in unsigned arithmetic.
-    ply_stack[0].killer1 = ply_stack[0].killer2 = 0;
+    search_stack[0].killer1 = search_stack[0].killer2 = 0;
     score_moves(maps_of(search_ply), 0);
     EXPECT_EQ(score_of(quiet), 0);  // a fresh search: hist 0, every counter 0
     const int from = move_from(quiet), to = move_to(quiet);
@@ -183,35 +184,35 @@ TEST_F(OrderingTest, RecordCutoff) {
     const Move old1 = move_word("a7a6"), old2 = move_word("b7b6"), old_mate = move_word("d8h4");
     const Move m = move_word("e7e6"), n = move_word("e7f7");
     const int e7 = sq("e7"), e6 = sq("e6"), f7 = sq("f7");
-    ply_stack[3] = PlyRecord{};
-    ply_stack[3].killer1 = old1;
-    ply_stack[3].killer2 = old2;
-    ply_stack[3].mate_killer = old_mate;
+    search_stack[3] = SearchPly{};
+    search_stack[3].killer1 = old1;
+    search_stack[3].killer2 = old2;
+    search_stack[3].mate_killer = old_mate;
     std::memset(history, 0, sizeof history);
     hist = 0;
 
     record_cutoff(m, 32667, 8);  // below the mate limit: the killers move on
-    EXPECT_EQ(ply_stack[3].killer1, m);
-    EXPECT_EQ(ply_stack[3].killer2, old1);
-    EXPECT_EQ(ply_stack[3].mate_killer, old_mate);
+    EXPECT_EQ(search_stack[3].killer1, m);
+    EXPECT_EQ(search_stack[3].killer2, old1);
+    EXPECT_EQ(search_stack[3].mate_killer, old_mate);
     EXPECT_EQ(history[BLACK][e7][e6], 8u);
     EXPECT_EQ(history[WHITE][e7][e6], 0u);
     EXPECT_EQ(hist, 8u);
 
     record_cutoff(n, 32668, 6);  // a mate score: mate_killer only
-    EXPECT_EQ(ply_stack[3].mate_killer, n);
-    EXPECT_EQ(ply_stack[3].killer1, m);
-    EXPECT_EQ(ply_stack[3].killer2, old1);
+    EXPECT_EQ(search_stack[3].mate_killer, n);
+    EXPECT_EQ(search_stack[3].killer1, m);
+    EXPECT_EQ(search_stack[3].killer2, old1);
     EXPECT_EQ(history[BLACK][e7][f7], 6u);
     EXPECT_EQ(hist, 8u);  // 6 is not above 8
 
     record_cutoff(m, -32767, 4);  // the same move again: both killers hold it
-    EXPECT_EQ(ply_stack[3].killer1, m);
-    EXPECT_EQ(ply_stack[3].killer2, m);
+    EXPECT_EQ(search_stack[3].killer1, m);
+    EXPECT_EQ(search_stack[3].killer2, m);
     EXPECT_EQ(history[BLACK][e7][e6], 12u);
     EXPECT_EQ(hist, 12u);
-    EXPECT_EQ(ply_stack[2].killer1, 0u);  // other plies untouched
-    EXPECT_EQ(ply_stack[4].killer1, 0u);
+    EXPECT_EQ(search_stack[2].killer1, 0u);  // other plies untouched
+    EXPECT_EQ(search_stack[4].killer1, 0u);
 
     // hist follows the largest counter in unsigned comparison.
     history[BLACK][e7][f7] = 0x7ffffffc;

@@ -97,7 +97,7 @@ private:
 // not depend on what ran before it.
 inline void forget_previous_searches() {
     resize_hash(4);
-    for (auto& r : ply_stack) {
+    for (auto& r : search_stack) {
         r.killer1 = r.killer2 = r.mate_killer = 0;
         r.extension = 0;
     }
