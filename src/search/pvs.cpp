@@ -135,14 +135,10 @@ int null_move_search(int depth, int beta) {
     return e > MAX_EXTENSION ? MAX_EXTENSION : e;
 }
 
-// The child of a made move: the first with the full window, the others with
-// a null window at alpha and again with the full one when they land inside.
+// The child of a made move, its table entry loaded first.
 [[gnu::always_inline]] inline int search_child(int d, int alpha, int beta, bool first) {
     if (d > HORIZON_DEPTH) prefetch_hash();  // the child probes the table first thing
-    if (first) return -search(d, -beta, -alpha, 1);
-    int score = -search(d, -alpha - 1, -alpha, 1);
-    if (alpha < score && score < beta) score = -search(d, -beta, -alpha, 1);
-    return score;
+    return search_made_move(d, alpha, beta, first);
 }
 
 }  // namespace

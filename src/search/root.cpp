@@ -83,13 +83,7 @@ int search_root(int depth, int alpha, int beta) {
         ++root_moves;
         const bool checking = in_check(make_maps(p + 1));
         const int d = depth - ONE_PLY + (checking ? ONE_PLY : 0);  // a check is extended by a ply
-        int score;
-        if (root_moves == 1) {
-            score = -search(d, -beta, -alpha, 1);
-        } else {
-            score = -search(d, -alpha - 1, -alpha, 1);
-            if (alpha < score && score < beta && !stop_flag) score = -search(d, -beta, -alpha, 1);
-        }
+        const int score = search_made_move(d, alpha, beta, root_moves == 1);
         unmake_move(m);
         if (stop_flag) return root_best;
 

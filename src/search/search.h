@@ -153,6 +153,17 @@ bool search_full_window(int plies, int& score);
 // in the table and updates killers, history and this ply's PV row; the
 // position and search_ply are as on entry.
 int search(int depth, int alpha, int beta, int null_ok);
+// The principal variation search of a made move, the step of the move loops of
+// search_root and search: the first move with the full window, the others
+// with a null window at alpha and again with the full one when they land
+// inside, but not once the stop flag is up: the caller discards the score,
+// and a search entered then would only poll the shell once more.
+[[gnu::always_inline]] inline int search_made_move(int depth, int alpha, int beta, bool first) {
+    if (first) return -search(depth, -beta, -alpha, 1);
+    const int score = -search(depth, -alpha - 1, -alpha, 1);
+    if (alpha < score && score < beta && !stop_flag) return -search(depth, -beta, -alpha, 1);
+    return score;
+}
 // The quiescence search: the stand-pat evaluation, then captures filtered
 // by exchange (all evasions when in check) in the window (alpha, beta).
 // Returns a score, fail-hard below (at least alpha) and fail-soft above, or

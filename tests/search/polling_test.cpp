@@ -334,6 +334,27 @@ TEST_F(PollingTest, StopLeavesLaterLinesDuringTheUnwinding) {
         }
 }
 
+// A child stopped in a null window returns 0, which can lie inside the window:
+// it is not searched again, where the second search would only poll the shell
+// once more (check_input ignores it, another shell need not).
+int shell_polls = 0;
+void count_poll() { ++shell_polls; }
+
+TEST_F(PollingTest, StoppedChildIsNotSearchedAgain) {
+    const SearchShell counting{count_poll, no_report, no_report};
+    for (const bool first : {false, true}) {
+        SCOPED_TRACE(first ? "first move" : "later move");
+        test::setup(kStart);
+        init_search(counting);
+        make_move(move_word("e2e4", MOVE_PAWN));
+        stop_flag = 1;  // nodes stays 0: every search entered polls
+        shell_polls = 0;
+        EXPECT_EQ(search_made_move(4 * ONE_PLY, -100, 100, first), 0);
+        EXPECT_EQ(shell_polls, 1);
+        unmake_move(move_word("e2e4", MOVE_PAWN));
+    }
+}
+
 // "info nodes %d nps %d\n" when the clock has passed the last report by more
 // than 5000 ms; the rate is (nodes / elapsed) * 1000, elapsed from a second
 // clock read and 1 when it is 0. Console mode prints nothing but moves on.
