@@ -63,7 +63,7 @@ int gives_check(Move move);
 // move left that king attacked, as attacked_by(side, king_square(xside))
 // would say. `enemy_map` is the attack map of the side now to move, built
 // for the position before the move.
-bool exposes_king(Move move, const uint16_t* enemy_map);
+inline bool exposes_king(Move move, const uint16_t* enemy_map);
 // The same answer for a move not yet made (side to move is the mover), for a
 // move that is neither a capture nor a promotion.
 int quiet_move_exposes_king(Move move, const uint16_t* enemy_map);
@@ -142,6 +142,33 @@ inline int ray_stop_on(int r, int i, uint64_t occupied) {
 
 // The squares strictly between square bits i and j, j on ray r from i.
 inline uint64_t between(int r, int i, int j) { return line_rays.ray[r][i] ^ line_rays.ray[r][j] ^ (uint64_t(1) << j); }
+
+// Whether a piece code is a slider of the colour that moves along the line:
+// a queen, or a bishop on a diagonal, a rook on a rank or file.
+inline bool slider_of_line(int code, int colour, const Direction& line) {
+    if ((code >> 3) != colour) return false;
+    const int type = code & 7;
+    return type == QUEEN || type == ((line.flags & DIAGONAL) ? BISHOP : ROOK);
+}
+
+// A king that was not in check can only be attacked after its own move when
+// it steps onto an attacked square (the map of the position before tells, as
+// no line ran through its old square), and after another piece's move when
+// a line from the king through the vacated square now reaches an enemy
+// slider. An en-passant capture empties a second square: it gets the full
+// test. Inline: the search calls it after every move it makes.
+inline bool exposes_king(Move move, const uint16_t* enemy_map) {
+    const int k = king_square(xside);
+    const int from = move_from(move);
+    const int to = move_to(move);
+    if (k == to) return enemy_map[to] != 0;
+    if (move & MOVE_EP) return attacked_by(side, k) != 0;
+    const Direction line = direction_table[k - from];
+    if (!(line.flags & LINE)) return 0;
+    // A square of no piece (the ray's last one) is EMPTY on the board.
+    const int t = ray_stop_on(line.ray, bit_index(k), occupied_set());
+    return slider_of_line(board[square_of_bit(t)], side, line);
+}
 
 // ---- Distance ------------------------------------------------------------------
 
