@@ -6,6 +6,18 @@
 
 namespace vossik {
 
+namespace {
+
+// Square sets of bits rank * 8 + file.
+constexpr uint64_t FILE_A = 0x0101010101010101ULL;
+constexpr uint64_t FILE_H = FILE_A << 7;
+constexpr uint64_t RANK_1 = 0xFF;
+constexpr uint64_t RANK_8 = RANK_1 << 56;
+constexpr uint64_t RANKS_1_2 = 0xFFFF;
+constexpr uint64_t RANKS_7_8 = RANKS_1_2 << 48;
+
+}  // namespace
+
 int passed_pawn_score(int colour, int square, int rank) {
     const int32_t bonus = passed_pawn_bonus[colour][rank];
     const int forward = colour == WHITE ? 16 : -16;
@@ -20,10 +32,16 @@ int passed_pawn_score(int colour, int square, int rank) {
     if (board[square + 1] == own) v += 2 * bonus;
     if (board[square - 1] == own) v += 2 * bonus;
 
-    // A rook behind it on its file.
-    int t = square - forward;
-    while (board[t] == EMPTY) t -= forward;
-    if (board[t] < EMPTY && (board[t] & 7) == ROOK) v += (board[t] >> 3) == colour ? 20 : -20;
+    // A rook behind it on its file: the nearest piece behind, by one scan of the
+    // occupied squares (a walk's exit there is a branch hard to predict).
+    const int i = bit_index(square);
+    const uint64_t behind = occupied_set() & (FILE_A << file_of(square)) &
+                            (colour == WHITE ? (uint64_t(1) << i) - 1 : ~((uint64_t(2) << i) - 1));
+    if (behind) {
+        const int code =
+            board[square_of_bit(colour == WHITE ? 63 - std::countl_zero(behind) : std::countr_zero(behind))];
+        if ((code & 7) == ROOK) v += (code >> 3) == colour ? 20 : -20;
+    }
 
     if (ply_stack[search_ply].material <= ENDGAME_MATERIAL - 1) {
         const int enemy_king = king_square(colour ^ 1);
@@ -36,14 +54,6 @@ int passed_pawn_score(int colour, int square, int rank) {
 }
 
 namespace {
-
-// Square sets of bits rank * 8 + file.
-constexpr uint64_t FILE_A = 0x0101010101010101ULL;
-constexpr uint64_t FILE_H = FILE_A << 7;
-constexpr uint64_t RANK_1 = 0xFF;
-constexpr uint64_t RANK_8 = RANK_1 << 56;
-constexpr uint64_t RANKS_1_2 = 0xFFFF;
-constexpr uint64_t RANKS_7_8 = RANKS_1_2 << 48;
 
 // The squares of the set and all above them (toward rank 8), or all below.
 uint64_t fill_up(uint64_t b) {
