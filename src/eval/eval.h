@@ -35,6 +35,20 @@ extern const SquareTable king_mg_pst;
 extern const SquareTable king_eg_pst;
 extern const SquareTable king_zone_base;
 
+// The evaluation's piece values, and the tables above with them added, so that
+// a piece's score is one read.
+inline constexpr int32_t KNIGHT_VALUE = 330;
+inline constexpr int32_t BISHOP_VALUE = 330;
+inline constexpr int32_t ROOK_VALUE = 530;
+inline constexpr int32_t QUEEN_VALUE = 1050;
+inline constexpr int32_t KING_VALUE = 10000;
+extern const SquareTable knight_placed;
+extern const SquareTable bishop_placed;
+extern const SquareTable rook_placed;
+extern const SquareTable queen_placed;
+extern const SquareTable king_mg_placed;
+extern const SquareTable king_eg_placed;
+
 inline constexpr int32_t bishop_mobility[15] = {-15, -5, 0, 5, 10, 15, 20, 24, 28, 32, 36, 38, 40, 42, 0};
 inline constexpr int32_t rook_mobility[15] = {-15, -5, -2, 0, 3, 6, 9, 12, 15, 18, 20, 22, 24, 25, 26};
 

@@ -29,22 +29,22 @@ constexpr int PAWN_FIELD = 3;  // the pawns of a map word
     int32_t knights = 0, bishops = 0, rooks = 0, queens = 0;
 
     for (int s = list_first(base + KNIGHT); s < LIST_END; s = piece_links[s].next) {
-        score += 330 + knight_pst[c][s];
+        score += knight_placed[c][s];
         ++knights;
         if (map[s] & PAWN_FIELD) score += knight_outpost[c][s];
     }
     for (int s = list_first(base + BISHOP); s < LIST_END; s = piece_links[s].next) {
-        score += 330 + bishop_pst[c][s] + bishop_mobility[mobility[s]];
+        score += bishop_placed[c][s] + bishop_mobility[mobility[s]];
         ++bishops;
     }
     for (int s = list_first(base + ROOK); s < LIST_END; s = piece_links[s].next) {
-        score += 530 + rook_pst[c][s] + rook_mobility[mobility[s]];
+        score += rook_placed[c][s] + rook_mobility[mobility[s]];
         ++rooks;
         if (relative_rank[c][s] == 6) endgame += relative_rank[c][enemy_king] == 7 ? 30 : 10;
         score += 5 * int((rook_files >> 2 * file_of(s)) & 3);
     }
     for (int s = list_first(base + QUEEN); s < LIST_END; s = piece_links[s].next) {
-        score += 1050 + queen_pst[c][s];
+        score += queen_placed[c][s];
         ++queens;
     }
     const int k = king_square(c);
@@ -55,8 +55,8 @@ constexpr int PAWN_FIELD = 3;  // the pawns of a map word
     rec.piece_count[3][c] = rooks;
     rec.piece_count[4][c] = queens;
     rec.pieces[c] = knights + bishops + rooks + queens;
-    mg_score[c] += 10000 + king_mg_pst[c][k] + score;
-    eg_score[c] += 10000 + king_eg_pst[c][k] + score + endgame;
+    mg_score[c] += king_mg_placed[c][k] + score;
+    eg_score[c] += king_eg_placed[c][k] + score + endgame;
 }
 
 // ---- Pawn cache ------------------------------------------------------------------

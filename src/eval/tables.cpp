@@ -8,13 +8,14 @@ namespace {
 
 using Grid = int32_t[8][8];  // White's table, rank 8 first, files a to h
 
-constexpr SquareTable from_grid(const Grid& g) {
+// `value` is added on the board's squares (a piece's value with its placement).
+constexpr SquareTable from_grid(const Grid& g, int value = 0) {
     SquareTable t{};
     for (int r = 0; r < 8; ++r)
         for (int f = 0; f < 8; ++f) {
             const int s = r * 16 + f;
-            t[WHITE][s] = g[7 - r][f];
-            t[BLACK][s ^ 112] = g[7 - r][f];
+            t[WHITE][s] = value + g[7 - r][f];
+            t[BLACK][s ^ 112] = value + g[7 - r][f];
         }
     return t;
 }
@@ -155,9 +156,9 @@ constexpr Grid king_zone_grid = {
 // clang-format on
 
 // Black's king table departs from the mirror on b8.
-constexpr SquareTable king_mg_table() {
-    SquareTable t = from_grid(king_mg_grid);
-    t[BLACK][B8] = 4;
+constexpr SquareTable king_mg_table(int value = 0) {
+    SquareTable t = from_grid(king_mg_grid, value);
+    t[BLACK][B8] = value + 4;
     return t;
 }
 
@@ -175,5 +176,12 @@ constinit const SquareTable queen_pst = from_grid(queen_grid);
 constinit const SquareTable king_mg_pst = king_mg_table();
 constinit const SquareTable king_eg_pst = from_grid(king_eg_grid);
 constinit const SquareTable king_zone_base = from_grid(king_zone_grid);
+
+constinit const SquareTable knight_placed = from_grid(knight_grid, KNIGHT_VALUE);
+constinit const SquareTable bishop_placed = from_grid(bishop_grid, BISHOP_VALUE);
+constinit const SquareTable rook_placed = from_grid(rook_grid, ROOK_VALUE);
+constinit const SquareTable queen_placed = from_grid(queen_grid, QUEEN_VALUE);
+constinit const SquareTable king_mg_placed = king_mg_table(KING_VALUE);
+constinit const SquareTable king_eg_placed = from_grid(king_eg_grid, KING_VALUE);
 
 }  // namespace vossik
