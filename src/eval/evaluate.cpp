@@ -84,7 +84,7 @@ struct alignas(64) PawnEntry {
 };
 static_assert(sizeof(PawnEntry) == 64);
 
-constexpr int PAWN_CACHE_BITS = 9;
+constexpr int PAWN_CACHE_BITS = 10;
 PawnEntry pawn_cache[1 << PAWN_CACHE_BITS];
 
 }  // namespace
