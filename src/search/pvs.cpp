@@ -135,6 +135,13 @@ int null_move_search(int depth, int beta) {
     return e > MAX_EXTENSION ? MAX_EXTENSION : e;
 }
 
+// The extension of a move of ply p, written for its child and for the node
+// (SearchPly::extension says who reads it).
+[[gnu::always_inline]] inline void write_extension(int p, int e) {
+    search_stack[p + 1].extension = e;
+    search_stack[p].extension = e;
+}
+
 // The child of a made move, its table entry loaded first.
 [[gnu::always_inline]] inline int search_child(int d, int alpha, int beta, bool first) {
     if (d > HORIZON_DEPTH) prefetch_hash();  // the child probes the table first thing
@@ -154,7 +161,6 @@ int search(int depth, int alpha, int beta, int null_ok) {
     if (depth <= HORIZON_DEPTH || search_ply > MAX_SEARCH_PLY) return quiesce(depth, alpha, beta);
 
     const int p = search_ply;
-    SearchPly& node = search_stack[p];
     pv_length[p] = p;
     ++nodes;
 
@@ -205,11 +211,10 @@ int search(int depth, int alpha, int beta, int null_ok) {
         if (futile && quiet_unextended(m, checking, mate_threat, single_reply)) {
             // Once a move was counted and both extensions are 0, whether this
             // one is legal changes nothing: it is neither tested nor counted.
-            if (tried > 0 && (node.extension | search_stack[p + 1].extension) == 0) continue;
+            if (tried > 0 && (search_stack[p].extension | search_stack[p + 1].extension) == 0) continue;
             if (quiet_move_exposes_king(m, maps.of(xside))) continue;
             ++tried;
-            search_stack[p + 1].extension = 0;
-            node.extension = 0;
+            write_extension(p, 0);
             continue;
         }
         // From depth 8 every child probes the table: start loading its entry now.
@@ -222,8 +227,7 @@ int search(int depth, int alpha, int beta, int null_ok) {
         }
         ++tried;
         const int e = extension(m, p, pieces, checking, mate_threat, single_reply);
-        search_stack[p + 1].extension = e;
-        node.extension = e;
+        write_extension(p, e);
 
         const int score = search_child(depth - ONE_PLY + e, alpha, beta, tried == 1);
         unmake_move(m);
