@@ -189,8 +189,27 @@ inline constexpr int32_t STARTUP_HASH_COUNT = 262144;
 // reciprocal m = floor(2^64 / n): the high half of key times m is key / n or
 // one less, so one conditional subtraction leaves the exact remainder.
 constexpr uint64_t remainder_reciprocal(uint64_t n) { return UINT64_MAX / n + (UINT64_MAX % n == n - 1); }
+// The high half of a * b from four 32 x 32 -> 64-bit products; no sum carries
+// out of 64 bits.
+constexpr uint64_t mul_high_halves(uint64_t a, uint64_t b) {
+    const uint64_t a_lo = uint32_t(a), a_hi = a >> 32, b_lo = uint32_t(b), b_hi = b >> 32;
+    const uint64_t lo_lo = a_lo * b_lo, hi_lo = a_hi * b_lo, lo_hi = a_lo * b_hi;
+    const uint64_t middle = (lo_lo >> 32) + uint32_t(hi_lo) + lo_hi;
+    return a_hi * b_hi + (hi_lo >> 32) + (middle >> 32);
+}
+// One multiply where the target has a 64-bit one that gives the high half.
+// WebAssembly has none (its 128-bit product is the compiler's runtime routine,
+// which costs more than the four products), nor has a compiler without the
+// 128-bit type.
+constexpr uint64_t mul_high(uint64_t a, uint64_t b) {
+#if defined(__SIZEOF_INT128__) && !defined(__wasm__)
+    return uint64_t((unsigned __int128)a * b >> 64);
+#else
+    return mul_high_halves(a, b);
+#endif
+}
 constexpr uint64_t remainder_by_reciprocal(uint64_t key, uint64_t n, uint64_t reciprocal) {
-    const uint64_t q = uint64_t((unsigned __int128)key * reciprocal >> 64);
+    const uint64_t q = mul_high(key, reciprocal);
     const uint64_t r = key - q * n;
     return r >= n ? r - n : r;
 }

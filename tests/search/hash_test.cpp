@@ -192,12 +192,20 @@ TEST(HashIndexTest, RemainderByReciprocalIsTheRemainder) {
         const uint64_t m = remainder_reciprocal(n);
         const uint64_t q = UINT64_MAX / n;
         const uint64_t edges[] = {0, 1, n - 1, n, n + 1, q * n - 1, q * n, UINT64_MAX - 1, UINT64_MAX};
-        for (const uint64_t key : edges) ASSERT_EQ(remainder_by_reciprocal(key, n, m), key % n) << key;
-        for (int i = 0; i < 20000; ++i) {
-            const uint64_t key = next_key();
+        // The high half from 32-bit halves, which WebAssembly uses, gives the same quotient.
+        const auto check = [n, m](uint64_t key) {
             ASSERT_EQ(remainder_by_reciprocal(key, n, m), key % n) << key;
-        }
+            ASSERT_EQ(mul_high_halves(key, m), uint64_t((unsigned __int128)key * m >> 64)) << key;
+        };
+        for (const uint64_t key : edges) check(key);
+        for (int i = 0; i < 20000 && !HasFatalFailure(); ++i) check(next_key());
+        if (HasFatalFailure()) return;
     }
+    // The halves' carries at their limits.
+    const uint64_t operands[] = {0, 1, 0xffffffff, uint64_t(1) << 32, 0x100000001, UINT64_MAX - 1, UINT64_MAX};
+    for (const uint64_t a : operands)
+        for (const uint64_t b : operands)
+            ASSERT_EQ(mul_high_halves(a, b), uint64_t((unsigned __int128)a * b >> 64)) << a << " * " << b;
 }
 
 // Every size the Hash option takes indexes its table by key % count.
