@@ -91,13 +91,14 @@ struct alignas(32) SearchPly {
     // The last extension written for this ply. A parent below the root writes
     // the extension of the move into this ply before it searches it, and the
     // node writes the extension of each move of its own (0 for a futile move
-    // it counts unmade) into its own entry and its child's. At a node's start
-    // it is so the extension of the move that led here, but for two cases:
-    // the root writes none, so a node at ply 1 reads what the nodes at ply 1
-    // before it wrote last; and when the parent searches the node again for the
-    // same move (the re-search after a null window), it reads what its own
-    // moves wrote last. The frontier test reads it there, as "the move here
-    // was not extended": the fixed-depth searches depend on that reading as it is.
+    // it counts unmade) into its own entry and its child's. The frontier test
+    // of a node that is no PV node reads it at the node's start, as "the move
+    // here was not extended": then it is the extension of the move that led
+    // here, but at ply 1, which the root never writes, it is what the nodes at
+    // ply 1 before it wrote last (the fixed-depth searches depend on that). A
+    // parent's re-search after a null window finds what the node's own moves
+    // wrote, but in a full window, where nothing reads it. (The futility skip
+    // reads this entry and the child's only to know whether writing 0 changes them.)
     int32_t extension;
 };
 extern SearchPly search_stack[PLY_STACK_SIZE];
