@@ -18,7 +18,9 @@ constexpr uint64_t RANKS_7_8 = RANKS_1_2 << 48;
 
 }  // namespace
 
-int passed_pawn_score(int colour, int square, int rank) {
+// Inlined into the evaluation's loop over the passed pawns, where a call
+// saved and restored six registers.
+[[gnu::always_inline]] inline int passed_value(int colour, int square, int rank) {
     const int32_t bonus = passed_pawn_bonus[colour][rank];
     const int forward = colour == WHITE ? 16 : -16;
     int32_t v = board[square + forward] == EMPTY ? bonus : bonus / 2;
@@ -99,11 +101,13 @@ void pawn_weaknesses(int c, const uint64_t pawns[2], int32_t& mg, int32_t& eg, u
     eg -= 7 * doubled + 14 * weak;
 }
 
+int passed_pawn_score(int colour, int square, int rank) { return passed_value(colour, square, rank); }
+
 void score_passed_pawns(int c, uint64_t passed) {
     for (; passed; passed &= passed - 1) {
         const int i = std::countr_zero(passed);
         const int s = i + (i & 56);  // rank * 16 + file
-        const int v = passed_pawn_score(c, s, rank_of(s));
+        const int v = passed_value(c, s, rank_of(s));
         eg_score[c] += v;
         mg_score[c] += v / 2;
     }
