@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The generators of all moves, captures and check evasions.
+#include <array>
 #include <cstddef>
 #include <iterator>
 #include <type_traits>
@@ -84,6 +85,26 @@ inline MoveEntry* leaper_moves(MoveEntry* out, int s, int them, Keep keep) {
         }
     });
     return out;
+}
+
+// The squares a leaper's steps reach from each square, by bit index.
+template <const auto& Steps>
+constexpr std::array<uint64_t, 64> leaper_reach = [] {
+    std::array<uint64_t, 64> t{};
+    for (int s = 0; s < 128; ++s)
+        if (on_board(s))
+            for (int k = 0; Steps[k]; ++k)
+                if (on_board(s + Steps[k])) t[bit_index(s)] |= square_bit(s + Steps[k]);
+    return t;
+}();
+
+// The captures of a leaper on s in step order, for a leaper whose steps
+// reach a piece of `theirs`: most reach none, and one test of the square
+// sets passes over them.
+template <const auto& Steps>
+inline MoveEntry* leaper_captures(MoveEntry* out, int s, int them, uint64_t theirs) {
+    if (!(leaper_reach<Steps>[bit_index(s)] & theirs)) return out;
+    return leaper_moves<Steps>(out, s, them, CapturesOnly{});
 }
 
 template <class Keep>
@@ -266,9 +287,10 @@ void generate_captures() {
     const int us = side, them = xside;
 
     const int k = king_square(us);
-    if (k < LIST_END) out = leaper_moves<king_steps>(out, k, them, CapturesOnly{});
-    out = knight_moves(out, us, them, CapturesOnly{});
     const uint64_t occupied = occupied_set(), theirs = colour_set[them];
+    if (k < LIST_END) out = leaper_captures<king_steps>(out, k, them, theirs);
+    for (int s = list_first(us * 8 + KNIGHT); s < LIST_END; s = piece_links[s].next)
+        out = leaper_captures<knight_steps>(out, s, them, theirs);
     out = slider_captures<bishop_dirs>(out, us * 8 + BISHOP, occupied, theirs);
     out = slider_captures<rook_dirs>(out, us * 8 + ROOK, occupied, theirs);
     out = slider_captures<queen_dirs>(out, us * 8 + QUEEN, occupied, theirs);
