@@ -255,9 +255,9 @@ struct BoardDelta {
     uint8_t arrived_count;
 };
 
-// The board's record of a ply. The other per-ply state has its own owner and
-// array beside this one: the evaluation's piece counts (eval_output) and the
-// node's search state, killers, pick cursors and extension (search_stack).
+// The board's record of a ply. The rest of a ply's state has other owners: the
+// evaluation's piece counts (eval_output, of the position evaluated last) and
+// the node's search state, killers, pick cursors and extension (search_stack).
 // One cache line a record, so that make_move writes one line of it and its
 // index is a shift.
 struct alignas(64) PlyRecord {
