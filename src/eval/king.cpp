@@ -44,8 +44,15 @@ constexpr std::array<uint8_t, 1 << COUNT_BITS> near_danger = [] {
 }();
 
 inline int shield(int colour, int s) { return king_shield[colour][board[s]]; }
-// Half of it; the shelter values are not negative, so a shift halves them.
-inline int half_shield(int colour, int s) { return shield(colour, s) >> 1; }
+
+// Half of the shelter values (not negative, so halved by a shift), read as they are.
+constexpr auto king_half_shield = [] {
+    auto t = king_shield;
+    for (auto& row : t)
+        for (auto& v : row) v >>= 1;
+    return t;
+}();
+inline int half_shield(int colour, int s) { return king_half_shield[colour][board[s]]; }
 
 // Attacks near the king, open files beside it, and the attacker kinds two ranks ahead.
 // Inlined into score_king_safety: as a call it saved and restored six registers
