@@ -249,7 +249,7 @@ inline MoveEntry* slider_evasions(MoveEntry* out, int code, uint64_t occupied, u
             const uint64_t hit = (line_rays.ray[r][i] ^ line_rays.ray[r][t]) & meets;
             if (!hit) return;
             const int h = __builtin_ctzll(hit);
-            out = add(out, s, square_of_bit(h), theirs >> h & 1 ? MOVE_CAPTURE : 0);
+            out = add(out, s, square_of_bit(h), theirs >> h & 1 ? Move(MOVE_CAPTURE) : Move(0));
         });
     }
     return out;
