@@ -9,8 +9,8 @@
 # <prefix>/share/doc/vossik.
 #
 # The tarball and the zip hold one folder with the engine, README.md,
-# CHANGELOG.md and COPYING (COPYING.txt in the zip, for Windows' editors), and
-# the tarball the manual page too. The Debian package puts the engine in
+# CHANGELOG.md and COPYING (COPYING.txt in the zip, for Windows' editors, with
+# the MinGW-w64 runtime's notice beside it), and the tarball the manual page too. The Debian package puts the engine in
 # /usr/games, where Debian's chess engines live, the manual page in
 # /usr/share/man/man6, and in /usr/share/doc/vossik the README, the upstream
 # changelog (changelog.gz), the package's changelog (changelog.Debian.gz) and
@@ -28,6 +28,17 @@ install(FILES README.md CHANGELOG.md DESTINATION . COMPONENT archive EXCLUDE_FRO
 
 if(WIN32)
   install(FILES COPYING DESTINATION . RENAME COPYING.txt COMPONENT archive EXCLUDE_FROM_ALL)
+  # vossik.exe links the MinGW-w64 runtime statically, whose licence asks a
+  # binary to carry its notice: the toolchain's copyright file goes into the
+  # zip beside the engine's licence (Debian's path by default).
+  set(VOSSIK_MINGW_RUNTIME_NOTICE /usr/share/doc/mingw-w64-x86-64-dev/copyright
+      CACHE FILEPATH "The MinGW-w64 runtime's copyright and licence notice, for the zip")
+  if(EXISTS "${VOSSIK_MINGW_RUNTIME_NOTICE}")
+    install(FILES "${VOSSIK_MINGW_RUNTIME_NOTICE}" DESTINATION . RENAME COPYING.MinGW-w64-runtime.txt
+            COMPONENT archive EXCLUDE_FROM_ALL)
+  else()
+    message(WARNING "no MinGW-w64 runtime notice at ${VOSSIK_MINGW_RUNTIME_NOTICE}: the zip will lack it")
+  endif()
 else()
   install(FILES COPYING DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
 

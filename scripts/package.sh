@@ -3,7 +3,8 @@
 # Release archives in dist/, made by CPack and npm pack:
 #   vossik-<version>-linux-x86_64.tar.gz   the engine, vossik.6, README.md, CHANGELOG.md and COPYING in one folder
 #   vossik_<version>-1_amd64.deb           /usr/games/vossik, vossik(6), README, changelogs, copyright
-#   vossik-<version>-windows-x86_64.zip    vossik.exe, README.md, CHANGELOG.md and COPYING.txt in one folder
+#   vossik-<version>-windows-x86_64.zip    vossik.exe, README.md, CHANGELOG.md, COPYING.txt and the MinGW-w64
+#                                          runtime's notice COPYING.MinGW-w64-runtime.txt in one folder
 #   vossik-wasm-<version>.tgz              the npm package of the WebAssembly engine (npm pack in web/engine/)
 # from a release build without tests (build-pkg/), the cross build
 # (build-win/) and the WebAssembly build (build-wasm/, scripts/build-wasm.sh).
@@ -60,7 +61,7 @@ holds() {
 t=vossik-$version-linux-x86_64
 holds "$tarball" "$t/vossik" "$t/vossik.6" "$t/README.md" "$t/CHANGELOG.md" "$t/COPYING"
 w=vossik-$version-windows-x86_64
-holds "$zip" "$w/vossik.exe" "$w/README.md" "$w/CHANGELOG.md" "$w/COPYING.txt"
+holds "$zip" "$w/vossik.exe" "$w/README.md" "$w/CHANGELOG.md" "$w/COPYING.txt" "$w/COPYING.MinGW-w64-runtime.txt"
 holds "$wasm" package/vossik.wasm package/vossik.js package/vossik-worker.js package/vossik-engine.js \
   package/vossik.mjs package/package.json package/README.md package/COPYING
 d=/usr/share/doc/vossik
