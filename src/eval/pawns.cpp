@@ -106,7 +106,7 @@ int passed_pawn_score(int colour, int square, int rank) { return passed_value(co
 void score_passed_pawns(int c, uint64_t passed) {
     for (; passed; passed &= passed - 1) {
         const int i = std::countr_zero(passed);
-        const int s = i + (i & 56);  // rank * 16 + file
+        const int s = square_of_bit(i);
         const int v = passed_value(c, s, rank_of(s));
         eg_score[c] += v;
         mg_score[c] += v / 2;
