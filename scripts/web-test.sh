@@ -10,6 +10,6 @@ if [ ! -x "$top/build/vossik" ]; then
 fi
 "$top/scripts/build-site.sh"
 cd "$top/web"
-node --test --test-reporter=dot test/unit.test.mjs
+node --test --test-reporter=dot test/unit.test.mjs test/serve.test.mjs
 echo "web unit tests passed"
 node test/page.test.mjs "$top/build-site" "$top/build/vossik"
