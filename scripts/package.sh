@@ -99,5 +99,6 @@ else
   echo "zip: not checked (wine64 is not installed)"
 fi
 answers_uci node "$unpacked/package/vossik.mjs"
-echo "npm package: its engine answers uci under node"
+node web/test/engine-node.mjs "$unpacked/package"
+echo "npm package: its engine answers uci under node, as a process and through createEngine()"
 ls -l "$tarball" "$deb" "$zip" "$wasm"

@@ -12,7 +12,8 @@
 #     clock's fields are masked, and exit status 0 after quit.
 #   - what a page gets from createEngine() beyond the bytes: held lines for
 #     the first subscriber, unsubscribing, the exit status, terminate()
-#     (web/test/engine-api.mjs).
+#     (web/test/engine-api.mjs), and what a script under node gets from it
+#     with no options, the package imported by its name (engine-node.mjs).
 #
 #   scripts/wasm-test.sh
 #
@@ -38,5 +39,6 @@ echo "== a UCI dialogue in headless Chromium"
 [ -d web/node_modules/puppeteer-core ] || (cd web && npm ci --no-audit --no-fund)
 node web/test/engine-dialogue.mjs
 node web/test/engine-api.mjs
+node web/test/engine-node.mjs
 
 echo "== the WebAssembly engine passed"

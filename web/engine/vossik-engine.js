@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Vossik for pages: createEngine() starts the WebAssembly engine in a worker and
-// talks to it in lines, as a front end talks to the engine's process.
+// Vossik for pages and node: createEngine() starts the WebAssembly engine in a
+// worker and talks to it in lines, as a front end talks to the engine's process.
 //
 //   import {createEngine} from './vossik-engine.js';
 //   const engine = createEngine();              // or createEngine({baseUrl: '/engine/'})
@@ -29,13 +29,44 @@ function folderUrl(baseUrl) {
     return url;
 }
 
+// The worker class: a browser's Worker, or under node worker_threads' Worker,
+// reached through process.getBuiltinModule (node 20.16 and later) because an
+// import of it would send a page's bundler looking for a node module.
+function defaultWorker() {
+    if (globalThis.Worker) return globalThis.Worker;
+    const threads = globalThis.process?.getBuiltinModule?.('node:worker_threads');
+    if (threads) return threads.Worker;
+    throw new Error("the Vossik engine needs a Worker class: pass options.Worker (under node, Worker from 'node:worker_threads')");
+}
+
+// A worker_threads worker in the shape of a browser's Worker.
+function browserShaped(NodeWorker) {
+    return class {
+        constructor(url) {
+            this.worker = new NodeWorker(url);
+            this.onmessage = null;
+            this.onerror = null;
+            this.worker.on('message', (data) => this.onmessage && this.onmessage({data}));
+            this.worker.on('error', (error) => this.onerror && this.onerror(error));
+        }
+        postMessage(message, transfer) {
+            this.worker.postMessage(message, transfer);
+        }
+        terminate() {
+            this.worker.terminate();
+        }
+    };
+}
+
 // options.baseUrl: the folder that holds vossik.js, vossik.wasm and
 // vossik-worker.js (a URL, or a string read against the page's address);
 // by default this module's own folder.
-// options.Worker: the worker class (a browser's Worker by default).
+// options.Worker: the worker class: a browser's Worker by default, under
+// node worker_threads' Worker (a class with on() is taken as one of those).
 // options.args: the engine's command-line arguments (none by default).
 export function createEngine(options = {}) {
-    const WorkerClass = options.Worker || globalThis.Worker;
+    let WorkerClass = options.Worker || defaultWorker();
+    if (typeof WorkerClass.prototype.on === 'function') WorkerClass = browserShaped(WorkerClass);
     if (typeof SharedArrayBuffer === 'undefined' || globalThis.crossOriginIsolated === false) {
         throw new Error(
             'the Vossik engine needs a cross-origin isolated page for its SharedArrayBuffer: ' +

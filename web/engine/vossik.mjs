@@ -9,29 +9,14 @@ import {readFileSync} from 'node:fs';
 import {Worker} from 'node:worker_threads';
 
 // The package's other files are CommonJS (the loader and the worker are also
-// classic scripts for browsers), so node would not take vossik-engine.js, an
-// ES module for pages, by its name: it is imported from its text instead.
+// classic scripts for browsers), so node before 20.19, which does not look
+// for module syntax in a .js file, would not take vossik-engine.js, an ES
+// module, by its name: it is imported from its text instead.
 const source = readFileSync(new URL('./vossik-engine.js', import.meta.url));
 const {createEngine} = await import('data:text/javascript;base64,' + source.toString('base64'));
 
-// A worker_threads worker in the shape of a browser's Worker.
-class NodeWorker {
-    constructor(url) {
-        this.worker = new Worker(url);
-        this.onmessage = null;
-        this.onerror = null;
-        this.worker.on('message', (data) => this.onmessage && this.onmessage({data}));
-        this.worker.on('error', (error) => this.onerror && this.onerror(error));
-    }
-    postMessage(message, transfer) {
-        this.worker.postMessage(message, transfer);
-    }
-    terminate() {
-        this.worker.terminate();
-    }
-}
-
-const engine = createEngine({baseUrl: new URL('./', import.meta.url), Worker: NodeWorker, args: process.argv.slice(2)});
+// Worker is passed for node before 20.16, where createEngine() cannot reach it by itself.
+const engine = createEngine({baseUrl: new URL('./', import.meta.url), Worker, args: process.argv.slice(2)});
 // A reader that has gone away ends the process quietly, as a broken pipe does.
 for (const stream of [process.stdout, process.stderr]) stream.on('error', () => process.exit(1));
 engine.onOutput((bytes, fd) => (fd === 2 ? process.stderr : process.stdout).write(bytes));
