@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "shell/shell.h"
 
@@ -52,8 +53,10 @@ void output_init() { std::setbuf(stdout, nullptr); }
 // The table is mapped 2 MiB-aligned and in whole 2 MiB pages, and the system
 // is asked to back it with huge pages: the search's random probes then miss
 // the TLB far less often (measured 1% faster at Hash 16, 11% at Hash 128).
-// The mapping is zero-filled and its pages are taken only when first written.
-// Where the hint is refused, the same mapping has ordinary pages.
+// The mapping is zero-filled, but the system takes its pages only when they
+// are first written: one zero is written to every page here, after the hint,
+// so that the pages are taken (huge ones where granted) before the table is
+// used. Where the hint is refused, the same mapping has ordinary pages.
 namespace {
 
 constexpr size_t HUGE_PAGE = size_t(2) << 20;
@@ -75,6 +78,8 @@ void* table_memory_alloc(size_t bytes) {
     char* const end = aligned + size;
     if (start + size + HUGE_PAGE > end) ::munmap(end, size_t(start + size + HUGE_PAGE - end));
     ::madvise(aligned, size, MADV_HUGEPAGE);
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    for (size_t i = 0; i < size; i += page) static_cast<volatile char*>(aligned)[i] = 0;
     return aligned;
 }
 
@@ -82,7 +87,13 @@ void table_memory_free(void* p, size_t bytes) {
     if (p) ::munmap(p, huge_pages_for(bytes));
 }
 #else
-void* table_memory_alloc(size_t bytes) { return std::calloc(bytes, 1); }
+// calloc's memory from the system may be mapped lazily; the explicit clear
+// writes every page.
+void* table_memory_alloc(size_t bytes) {
+    void* p = std::malloc(bytes);
+    if (p) std::memset(p, 0, bytes);
+    return p;
+}
 
 void table_memory_free(void* p, size_t) { std::free(p); }
 #endif

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "shell/shell.h"
 
@@ -40,7 +41,13 @@ void output_init() { std::setbuf(stdout, nullptr); }
 
 // Fresh memory from the heap, which grows for it; the table never returns it
 // to the system, but a later table of the same size or smaller reuses it.
-void* table_memory_alloc(size_t bytes) { return std::calloc(bytes, 1); }
+// Cleared byte by byte here, so that the host commits the grown memory
+// before the table is used.
+void* table_memory_alloc(size_t bytes) {
+    void* const p = std::malloc(bytes);
+    if (p) std::memset(p, 0, bytes);
+    return p;
+}
 
 void table_memory_free(void* p, size_t) { std::free(p); }
 

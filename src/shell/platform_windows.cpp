@@ -159,8 +159,14 @@ void output_init() {
 }
 
 void* table_memory_alloc(size_t bytes) {
-    // Committed pages of VirtualAlloc are zero-filled.
-    return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    // Committed pages of VirtualAlloc are zero-filled, but the system maps
+    // each only when it is first touched: one zero is written to every page.
+    void* const p = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (!p) return nullptr;
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    for (size_t i = 0; i < bytes; i += info.dwPageSize) static_cast<volatile char*>(p)[i] = 0;
+    return p;
 }
 
 void table_memory_free(void* p, size_t) {

@@ -32,7 +32,10 @@ long input_read_wait(char* buf, size_t capacity);
 // system has one (no CR added).
 void output_init();
 // Memory for the transposition table: `bytes` zero-filled bytes, or nullptr when it cannot
-// be had. The layer may align it and add hints (huge pages on Linux).
+// be had. Every page is written before it returns, so that the memory is the
+// process's own and resident: the search then meets no first-touch page fault,
+// which costs a search right after a Hash change hundreds of milliseconds at
+// 128 MiB and more. The layer may align it and add hints (huge pages on Linux).
 void* table_memory_alloc(size_t bytes);
 void table_memory_free(void* p, size_t bytes);
 // Ends the process with this status.

@@ -4,6 +4,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+
+#ifdef __linux__
+#include <unistd.h>
+#endif
 
 #include "shell/shell.h"
 
@@ -27,6 +32,30 @@ TEST(TableMemory, ZeroFilledWritableAndAlignedAcrossSizes) {
         }
     }
 }
+
+#ifdef __linux__
+// The process's resident size in bytes, as the system counts it.
+size_t resident_bytes() {
+    std::ifstream statm("/proc/self/statm");
+    size_t total = 0, resident = 0;
+    statm >> total >> resident;
+    return resident * size_t(sysconf(_SC_PAGESIZE));
+}
+
+// After a Hash change the whole table is resident before the next command is
+// read (isready is answered after setoption returns): where the system maps
+// the pages only at their first touch, the first search after the change
+// pays for them and overruns its time.
+TEST(TableMemory, ResizedTableResidentBeforeTheNextCommand) {
+    alloc_hash();
+    const size_t before = resident_bytes();
+    resize_hash(64);
+    const size_t after = resident_bytes();
+    alloc_hash();
+    // 64 MiB taken, the start-up table's 4 MiB released, a little slack.
+    EXPECT_GE(after, before + (size_t(59) << 20)) << "resident " << (before >> 20) << " MiB -> " << (after >> 20);
+}
+#endif
 
 }  // namespace
 }  // namespace vossik
