@@ -5,14 +5,17 @@
 #   Windows build: cd build-win && cpack  -> vossik-<version>-windows-x86_64.zip
 #
 # A plain `cmake --install` puts the engine in <prefix>/bin, the manual page
-# in <prefix>/share/man/man6 and the README, CHANGELOG.md and COPYING in
+# in <prefix>/share/man/man6 and the README, doc/, CHANGELOG.md and COPYING in
 # <prefix>/share/doc/vossik.
 #
-# The tarball and the zip hold one folder with the engine, README.md,
+# The README's links lead into doc/, so wherever the README goes, doc/ (its
+# Markdown files and their pictures) goes beside it.
+#
+# The tarball and the zip hold one folder with the engine, README.md, doc/,
 # CHANGELOG.md and COPYING (COPYING.txt in the zip, for Windows' editors, with
 # the MinGW-w64 runtime's notice beside it), and the tarball the manual page too. The Debian package puts the engine in
 # /usr/games, where Debian's chess engines live, the manual page in
-# /usr/share/man/man6, and in /usr/share/doc/vossik the README, the upstream
+# /usr/share/man/man6, and in /usr/share/doc/vossik the README with doc/, the upstream
 # changelog (changelog.gz), the package's changelog (changelog.Debian.gz) and
 # the machine-readable copyright file; its lintian overrides say why the
 # warnings left stand.
@@ -22,9 +25,12 @@
 
 set(VOSSIK_DEB_REVISION 1)
 
+set(vossik_doc_files FILES_MATCHING PATTERN "*.md" PATTERN "*.png" PATTERN "*.jpg" PATTERN "*.svg")
 install(FILES README.md CHANGELOG.md COPYING DESTINATION share/doc/vossik)
+install(DIRECTORY doc/ DESTINATION share/doc/vossik/doc ${vossik_doc_files})
 install(TARGETS vossik RUNTIME DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
 install(FILES README.md CHANGELOG.md DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
+install(DIRECTORY doc/ DESTINATION doc COMPONENT archive EXCLUDE_FROM_ALL ${vossik_doc_files})
 
 if(WIN32)
   install(FILES COPYING DESTINATION . RENAME COPYING.txt COMPONENT archive EXCLUDE_FROM_ALL)
@@ -67,6 +73,7 @@ else()
   install(FILES ${pkg}/vossik.6.gz DESTINATION share/man/man6 COMPONENT deb EXCLUDE_FROM_ALL)
   install(FILES README.md ${pkg}/changelog.gz ${pkg}/changelog.Debian.gz packaging/debian/copyright
           DESTINATION share/doc/vossik COMPONENT deb EXCLUDE_FROM_ALL)
+  install(DIRECTORY doc/ DESTINATION share/doc/vossik/doc COMPONENT deb EXCLUDE_FROM_ALL ${vossik_doc_files})
   install(FILES packaging/debian/lintian-overrides DESTINATION share/lintian/overrides RENAME vossik
           COMPONENT deb EXCLUDE_FROM_ALL)
 endif()

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Release archives in dist/, made by CPack and npm pack:
-#   vossik-<version>-linux-x86_64.tar.gz   the engine, vossik.6, README.md, CHANGELOG.md and COPYING in one folder
-#   vossik_<version>-1_amd64.deb           /usr/games/vossik, vossik(6), README, changelogs, copyright
-#   vossik-<version>-windows-x86_64.zip    vossik.exe, README.md, CHANGELOG.md, COPYING.txt and the MinGW-w64
+#   vossik-<version>-linux-x86_64.tar.gz   the engine, vossik.6, README.md, doc/, CHANGELOG.md and COPYING in one folder
+#   vossik_<version>-1_amd64.deb           /usr/games/vossik, vossik(6), README with doc/, changelogs, copyright
+#   vossik-<version>-windows-x86_64.zip    vossik.exe, README.md, doc/, CHANGELOG.md, COPYING.txt and the MinGW-w64
 #                                          runtime's notice COPYING.MinGW-w64-runtime.txt in one folder
 #   vossik-wasm-<version>.tgz              the npm package of the WebAssembly engine (npm pack in web/engine/)
 # from a release build without tests (build-pkg/), the cross build
@@ -58,15 +58,19 @@ holds() {
     grep -qxF "$f" <<<"$listing" || { echo "$archive lacks $f" >&2; exit 1; }
   done
 }
+# The README's links lead into doc/: every document and picture there goes with it.
+mapfile -t docs < <(cd doc && find . -type f \( -name '*.md' -o -name '*.png' -o -name '*.jpg' -o -name '*.svg' \) |
+  sed 's,^\./,doc/,' | sort)
 t=vossik-$version-linux-x86_64
-holds "$tarball" "$t/vossik" "$t/vossik.6" "$t/README.md" "$t/CHANGELOG.md" "$t/COPYING"
+holds "$tarball" "$t/vossik" "$t/vossik.6" "$t/README.md" "$t/CHANGELOG.md" "$t/COPYING" "${docs[@]/#/$t/}"
 w=vossik-$version-windows-x86_64
-holds "$zip" "$w/vossik.exe" "$w/README.md" "$w/CHANGELOG.md" "$w/COPYING.txt" "$w/COPYING.MinGW-w64-runtime.txt"
+holds "$zip" "$w/vossik.exe" "$w/README.md" "$w/CHANGELOG.md" "$w/COPYING.txt" "$w/COPYING.MinGW-w64-runtime.txt" \
+  "${docs[@]/#/$w/}"
 holds "$wasm" package/vossik.wasm package/vossik.js package/vossik-worker.js package/vossik-engine.js \
   package/vossik.mjs package/package.json package/README.md package/COPYING
 d=/usr/share/doc/vossik
 holds "$deb" /usr/games/vossik /usr/share/man/man6/vossik.6.gz "$d/README.md" "$d/changelog.gz" \
-  "$d/changelog.Debian.gz" "$d/copyright" /usr/share/lintian/overrides/vossik
+  "$d/changelog.Debian.gz" "$d/copyright" /usr/share/lintian/overrides/vossik "${docs[@]/#/$d/}"
 echo "archives: each holds the engine, the licence and the documents"
 
 if command -v lintian >/dev/null; then

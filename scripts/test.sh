@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds and runs every test: a release build with the unit and end-to-end
 # tests, then the same suite built with the address and undefined-behaviour
-# sanitizers; last, the README's start and install commands.
+# sanitizers; last, the README's start and install commands (the README and
+# doc/ installed beside it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -29,7 +30,9 @@ cmake --install build --prefix "$prefix"
 installed=$(printf 'quit\n' | "$prefix/bin/vossik")
 [ "${started##*$'\n'}" = Bye ] || { echo "scripts/run.sh did not answer quit with Bye" >&2; exit 1; }
 [ "$installed" = "$started" ] || { echo "the installed engine answers differently" >&2; exit 1; }
-for f in share/man/man6/vossik.6.gz share/doc/vossik/README.md share/doc/vossik/CHANGELOG.md share/doc/vossik/COPYING; do
+for f in share/man/man6/vossik.6.gz share/doc/vossik/README.md share/doc/vossik/CHANGELOG.md share/doc/vossik/COPYING \
+  $(cd doc && find . -type f \( -name '*.md' -o -name '*.png' -o -name '*.jpg' -o -name '*.svg' \) |
+    sed 's,^\./,share/doc/vossik/doc/,'); do
   [ -f "$prefix/$f" ] || { echo "cmake --install did not install $f" >&2; exit 1; }
 done
 

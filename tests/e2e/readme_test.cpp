@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The README's example session, its polyglot configuration and its claims
-// about timing and input, read from README.md itself so that the text and
-// the engine cannot drift apart.
+// What the README and doc/ show and claim, read from the files themselves so
+// that the text and the engine cannot drift apart: the console's example
+// session, the polyglot configuration, the scripted search, the sentences
+// about timing and input, the set-up line against CI's packages, and the
+// relative links.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,22 +30,26 @@ namespace fs = std::filesystem;
 // "…" in an expected line of the README stands for any text within that line.
 constexpr const char* ELLIPSIS = "\xE2\x80\xA6";
 
-fs::path readme_path() {
-    // tests/e2e/readme_test.cpp -> the repository root
-    return fs::path(__FILE__).parent_path().parent_path().parent_path() / "README.md";
-}
+// tests/e2e/readme_test.cpp -> the repository root
+const fs::path ROOT = fs::path(__FILE__).parent_path().parent_path().parent_path();
 
-std::vector<std::string> readme_lines() {
-    std::ifstream in(readme_path());
+// The files that hold what the tests below read, relative to the root.
+constexpr const char* README = "README.md";
+constexpr const char* CONSOLE_DOC = "doc/console.md";
+constexpr const char* UCI_DOC = "doc/uci.md";
+constexpr const char* FRONTENDS_DOC = "doc/frontends.md";
+
+std::vector<std::string> file_lines(const fs::path& path) {
+    std::ifstream in(path);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
 
-// The lines of the first fenced block after the line holding marker, or
-// nothing when there is no such block.
-std::vector<std::string> block_after(const std::string& marker) {
-    const std::vector<std::string> lines = readme_lines();
+// The lines of the first fenced block after the line holding marker in the
+// document doc, or nothing when there is no such block.
+std::vector<std::string> block_after(const char* doc, const std::string& marker) {
+    const std::vector<std::string> lines = file_lines(ROOT / doc);
     size_t i = 0;
     while (i < lines.size() && lines[i].find(marker) == std::string::npos) ++i;
     while (i < lines.size() && lines[i].rfind("```", 0) != 0) ++i;
@@ -97,8 +104,8 @@ std::string resolve(const std::string& expected, const std::string& actual) {
 }
 
 TEST(E2eReadme, ExampleSessionPrintsWhatTheReadmeShows) {
-    const std::vector<std::string> block = block_after("<!-- example session");
-    ASSERT_FALSE(block.empty()) << "no example session block in " << readme_path();
+    const std::vector<std::string> block = block_after(CONSOLE_DOC, "<!-- example session");
+    ASSERT_FALSE(block.empty()) << "no example session block in " << CONSOLE_DOC;
     // The lines after a `go` are written once its best move is out, so that
     // the search does not read them while it polls its input.
     Session s;
@@ -115,7 +122,7 @@ TEST(E2eReadme, ExampleSessionPrintsWhatTheReadmeShows) {
     ASSERT_EQ(block.back(), "Bye") << "the example session should end with quit";
     const Outcome outcome = run(s);
     EXPECT_TRUE(ended_with(outcome, resolve(expected, outcome.out), 0))
-        << "README.md's example session no longer matches the engine (blanks at the ends of lines count)";
+        << CONSOLE_DOC << "'s example session no longer matches the engine (blanks at the ends of lines count)";
 }
 
 TEST(E2eReadme, EllipsisMatchesWithinOneLineOnly) {
@@ -135,14 +142,14 @@ std::string find_polyglot() {
     return {};
 }
 
-// The README's polyglot configuration, used as written: polyglot finds the
+// The polyglot configuration of doc/frontends.md, used as written: polyglot finds the
 // engine as `vossik` on the PATH and plays the first move of a game over the
 // xboard protocol, as xboard would drive it.
 TEST(E2eReadme, PolyglotConfigurationPlaysAMove) {
     const std::string polyglot = find_polyglot();
     if (polyglot.empty()) GTEST_SKIP() << "polyglot is not installed (Debian package polyglot)";
-    const std::vector<std::string> ini = block_after("<!-- polyglot ini");
-    ASSERT_FALSE(ini.empty()) << "no polyglot ini block in " << readme_path();
+    const std::vector<std::string> ini = block_after(FRONTENDS_DOC, "<!-- polyglot ini");
+    ASSERT_FALSE(ini.empty()) << "no polyglot ini block in " << FRONTENDS_DOC;
 
     char dir_template[] = "/tmp/vossik-readme-XXXXXX";
     ASSERT_NE(mkdtemp(dir_template), nullptr);
@@ -182,12 +189,12 @@ TEST(E2eReadme, PolyglotConfigurationPlaysAMove) {
     EXPECT_NE(first_moves.find(word), std::string::npos) << m[1];
 }
 
-// ---- The README's claims about timing and input ------------------------------------
+// ---- The claims about timing and input ------------------------------------
 
-// The README as one line of text, every run of white space one blank.
-std::string readme_prose() {
+// A document as one line of text, every run of white space one blank.
+std::string prose(const char* doc) {
     std::string r;
-    for (const std::string& line : readme_lines()) {
+    for (const std::string& line : file_lines(ROOT / doc)) {
         for (char c : line + " ") {
             if (c == ' ' || c == '\t') {
                 if (!r.empty() && r.back() != ' ') r += ' ';
@@ -228,14 +235,15 @@ Session open_session(std::vector<Chunk> chunks) {
     return s;
 }
 
-// Each claim is a sentence of the README (white space aside) and a check of it.
+// Each claim is a sentence of a document (white space aside) and a check of it.
 struct Claim {
+    const char* doc;
     const char* text;
     std::function<void()> check;
 };
 
 const Claim claims[] = {
-    {"A bare `go depth 10` therefore stops after 8192 nodes.",
+    {UCI_DOC, "A bare `go depth 10` therefore stops after 8192 nodes.",
      [] {
          const Outcome o = run(open_session({Chunk("uci\ngo depth 10\n"), Chunk("quit\n", 0, "bestmove")}));
          const Lines reports = lines_with(o.out, "info nodes ");
@@ -248,20 +256,20 @@ const Claim claims[] = {
          }
          EXPECT_EQ(lines_with(o.out, "bestmove ").size(), 1u);
      }},
-    {"a `go wtime 60000 winc 5000` gets the same 1.5 seconds as one without `winc`",
+    {UCI_DOC, "a `go wtime 60000 winc 5000` gets the same 1.5 seconds as one without `winc`",
      [] {
          const Outcome o = run("go wtime 60000 winc 5000 depth 1\ngo wtime 60000 depth 1\n");
          EXPECT_EQ(lines_with(o.out, "Using "),
                    (Lines{"Using 1.500  secs out of 58.500 time left", "Using 1.500  secs out of 58.500 time left"}));
      }},
-    {"`movetime N` thinks N milliseconds.",
+    {UCI_DOC, "`movetime N` thinks N milliseconds.",
      [] {
          const Timed t = timed_run(open_session({Chunk("uci\ngo movetime 500\n"), Chunk("quit\n", 0, "bestmove")}));
          EXPECT_GE(t.ms, 500);
          EXPECT_LT(t.ms, 2500);
          EXPECT_EQ(uci_answers(t.outcome.out), (Lines{"bestmove", "Bye"}));
      }},
-    {"On `stop` it prints its `bestmove` at once",
+    {UCI_DOC, "On `stop` it prints its `bestmove` at once",
      [] {
          const Timed t = timed_run(open_session(
              {Chunk("uci\ngo ponder wtime 60000\n"), Chunk("stop\n", 200), Chunk("quit\n", 0, "bestmove")}));
@@ -270,7 +278,8 @@ const Claim claims[] = {
          EXPECT_LT(t.ms, 8000);
          EXPECT_EQ(uci_answers(t.outcome.out), (Lines{"bestmove", "Bye"}));
      }},
-    {"During any search it answers `isready` with `readyok`, also when the `isready` came in the same write as "
+    {UCI_DOC,
+     "During any search it answers `isready` with `readyok`, also when the `isready` came in the same write as "
      "the `go`; a `stop` sent that way ends a timed search at once as well.",
      [] {
          // The stop goes only once readyok is out: a late readyok would show as a long session.
@@ -282,19 +291,21 @@ const Claim claims[] = {
              timed_run(open_session({Chunk("uci\ngo movetime 10000\nstop\n"), Chunk("quit\n", 0, "bestmove")}));
          EXPECT_LT(stop.ms, 5000);
      }},
-    {"half a line that has arrived waits for its end while the search keeps to its clock.",
+    {UCI_DOC, "half a line that has arrived waits for its end while the search keeps to its clock.",
      [] {
          const Outcome o = run(open_session({Chunk("uci\ngo movetime 300\n"), Chunk("isr", 50), Chunk("eady\n", 3000),
                                              Chunk("quit\n", 0, "readyok")}));
          EXPECT_EQ(uci_answers(o.out), (Lines{"bestmove", "readyok", "Bye"}));
      }},
-    {"Lines are read as at the command loop: leading blanks and tabs are skipped, and a blank line does nothing.",
+    {UCI_DOC,
+     "Lines are read as at the command loop: leading blanks and tabs are skipped, and a blank line does nothing.",
      [] {
          const Outcome o = run(open_session({Chunk("uci\ngo infinite\n"), Chunk("\n \t\n  isready\n", 100),
                                              Chunk("\tstop\n", 0, "readyok"), Chunk("quit\n", 0, "bestmove")}));
          EXPECT_EQ(uci_answers(o.out), (Lines{"readyok", "bestmove", "Bye"}));
      }},
-    {"a line that arrives during a search is answered with `Unexpected command: ...` and dropped (in a timed "
+    {UCI_DOC,
+     "a line that arrives during a search is answered with `Unexpected command: ...` and dropped (in a timed "
      "search, lines that came in the same write as the `go` wait for its `bestmove` until more input arrives).",
      [] {
          const Outcome o = run(open_session({Chunk("uci\ngo infinite\n"), Chunk("position startpos\n", 100),
@@ -304,7 +315,8 @@ const Claim claims[] = {
              {Chunk("uci\ngo movetime 300\nposition startpos moves e2e4\n"), Chunk("quit\n", 0, "bestmove")}));
          EXPECT_EQ(uci_answers(same.out), (Lines{"bestmove", "Bye"}));
      }},
-    {"The lines sent after a `stop` (typically the next `position` and `go`, without waiting for the "
+    {UCI_DOC,
+     "The lines sent after a `stop` (typically the next `position` and `go`, without waiting for the "
      "`bestmove`) are not read by the stopping search: the engine runs them after its `bestmove`.",
      [] {
          const Outcome o = run(
@@ -315,7 +327,8 @@ const Claim claims[] = {
          ASSERT_EQ(best.size(), 2u);
          EXPECT_TRUE(best[1][10] == '7' || best[1][10] == '8') << best[1];  // a black move, as after 1. e4
      }},
-    {"A line is at most 16383 characters, which holds a `position fen ... moves ...` line with the longest "
+    {UCI_DOC,
+     "A line is at most 16383 characters, which holds a `position fen ... moves ...` line with the longest "
      "game the engine keeps (1983 plies); the rest of a longer line is dropped.",
      [] {
          static const char* const cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
@@ -331,7 +344,7 @@ const Claim claims[] = {
          const Outcome cut = run("foo " + std::string(20000, 'b') + "\n");
          EXPECT_EQ(lines_with(cut.out, "illegal command: "), Lines{"illegal command: " + std::string(16383 - 4, 'b')});
      }},
-    {"It ignores `winc`, `binc`, `nodes`, `mate` and `searchmoves` (it always searches every move).",
+    {UCI_DOC, "It ignores `winc`, `binc`, `nodes`, `mate` and `searchmoves` (it always searches every move).",
      [] {
          // The same search with and without a searchmoves that leaves out its best move.
          const std::string go = "uci\nposition startpos\ngo depth 4 movetime 30000";
@@ -342,7 +355,8 @@ const Claim claims[] = {
          EXPECT_NE(best[0].rfind("bestmove h2h3", 0), 0u);
          EXPECT_EQ(lines_with(only.out, "bestmove "), best);
      }},
-    {"A `go ponder` gets the budget of a plain `go` with the same clock plus 1/100 of the time left after it: at "
+    {UCI_DOC,
+     "A `go ponder` gets the budget of a plain `go` with the same clock plus 1/100 of the time left after it: at "
      "`wtime 20000` early in a game 0.695 s against 0.500 s, about 1.4 times",
      [] {
          const Outcome o = run("go wtime 20000 depth 1\ngo ponder wtime 20000 depth 1\nponderhit\n");
@@ -350,7 +364,8 @@ const Claim claims[] = {
                    (Lines{"Using 0.500  secs out of 19.500 time left", "Using 0.695  secs out of 19.305 time left"}));
          EXPECT_EQ(lines_with(o.out, "bestmove ").size(), 2u);
      }},
-    {"`printf 'uci\\nposition startpos\\ngo movetime 1000\\nquit\\n' | vossik` prints `Quitting during think, bye` "
+    {UCI_DOC,
+     "`printf 'uci\\nposition startpos\\ngo movetime 1000\\nquit\\n' | vossik` prints `Quitting during think, bye` "
      "and no `bestmove`, and without the `quit` it exits with status 1, again with no `bestmove`.",
      [] {
          const Outcome quit = run("uci\nposition startpos\ngo movetime 1000\nquit\n");
@@ -360,13 +375,14 @@ const Claim claims[] = {
          EXPECT_EQ(uci_answers(end.out), Lines{});
          EXPECT_EQ(end.status, 1);
      }},
-    {"`undo` | takes back the last move entered, back to the last search, `perft` or set-up",
+    {CONSOLE_DOC, "`undo` | takes back the last move entered, back to the last search, `perft` or set-up",
      [] {
          const Outcome o = run("e2e4\nperft 1\nundo\ne7e5\nundo\nundo\n");
          EXPECT_EQ(lines_with(o.out, "no move to take back"), (Lines{"no move to take back", "no move to take back"}));
          EXPECT_EQ(lines_with(o.out, "unmaking move: ").size(), 1u);
      }},
-    {"It ends with `Averages:`, two means over the ten positions. `depth` is where the iteration count stood at the "
+    {CONSOLE_DOC,
+     "It ends with `Averages:`, two means over the ten positions. `depth` is where the iteration count stood at the "
      "end: the depth that was cut off by the time, or one past the limit for a position that reached it (so "
      "`9.00` after `go depth 8`). `nps` is each position's nodes divided by its full 10 seconds",
      [] {
@@ -384,11 +400,11 @@ const Claim claims[] = {
      }},
 };
 
-// The README's scripted search, run as written with bash: `vossik` is the
+// The scripted search of doc/uci.md, run as written with bash: `vossik` is the
 // build's engine, found on the PATH.
 TEST(E2eReadme, ScriptedSearchGetsItsBestMove) {
-    const std::vector<std::string> script = block_after("<!-- scripted search");
-    ASSERT_FALSE(script.empty()) << "no scripted search block in " << readme_path();
+    const std::vector<std::string> script = block_after(UCI_DOC, "<!-- scripted search");
+    ASSERT_FALSE(script.empty()) << "no scripted search block in " << UCI_DOC;
     char dir_template[] = "/tmp/vossik-readme-XXXXXX";
     ASSERT_NE(mkdtemp(dir_template), nullptr);
     const fs::path dir = dir_template;
@@ -411,12 +427,125 @@ TEST(E2eReadme, ScriptedSearchGetsItsBestMove) {
 }
 
 TEST(E2eReadme, TimingAndInputClaimsHold) {
-    const std::string prose = readme_prose();
     for (const Claim& c : claims) {
         SCOPED_TRACE(c.text);
-        ASSERT_NE(prose.find(c.text), std::string::npos) << "README.md no longer says this";
+        ASSERT_NE(prose(c.doc).find(c.text), std::string::npos) << c.doc << " no longer says this";
         c.check();
     }
+}
+
+// ---- The documents as files ----------------------------------------------------
+
+std::vector<fs::path> documents() {
+    std::vector<fs::path> docs{ROOT / README};
+    for (const auto& entry : fs::recursive_directory_iterator(ROOT / "doc"))
+        if (entry.path().extension() == ".md") docs.push_back(entry.path());
+    return docs;
+}
+
+// The targets of a document's Markdown links and images, inline or by
+// reference, and of its HTML src and href attributes, outside code blocks and
+// code spans.
+std::vector<std::string> link_targets(const fs::path& doc) {
+    static const std::regex inline_link(R"re(\]\(\s*<?([^)\s>]+)>?(\s+"[^"]*")?\s*\))re");
+    static const std::regex reference(R"re(^\s{0,3}\[[^\]]+\]:\s*<?([^\s>]+))re");
+    static const std::regex attribute(R"re((src|href)\s*=\s*"([^"]*)")re");
+    static const std::regex code_span("`[^`]*`");
+    std::vector<std::string> targets;
+    bool fenced = false;
+    for (const std::string& raw : file_lines(doc)) {
+        const size_t first = raw.find_first_not_of(' ');
+        if (first != std::string::npos && (raw.compare(first, 3, "```") == 0 || raw.compare(first, 3, "~~~") == 0)) {
+            fenced = !fenced;
+            continue;
+        }
+        if (fenced || raw.rfind("    ", 0) == 0) continue;
+        const std::string line = std::regex_replace(raw, code_span, "");
+        for (std::sregex_iterator m(line.begin(), line.end(), inline_link), end; m != end; ++m)
+            targets.push_back((*m)[1]);
+        for (std::sregex_iterator m(line.begin(), line.end(), attribute), end; m != end; ++m)
+            targets.push_back((*m)[2]);
+        std::smatch m;
+        if (std::regex_search(line, m, reference)) targets.push_back(m[1]);
+    }
+    return targets;
+}
+
+TEST(E2eReadme, LinkTargetsAreFoundInTextImagesAndReferences) {
+    char dir_template[] = "/tmp/vossik-readme-XXXXXX";
+    ASSERT_NE(mkdtemp(dir_template), nullptr);
+    const fs::path doc = fs::path(dir_template) / "sample.md";
+    std::ofstream(doc) << "See [a](doc/a.md) and ![b](doc/b.png \"title\"), [c](https://x.org/c)\n"
+                          "`[not](code.md)` <img src=\"doc/d.png\">\n"
+                          "```\n[not](fenced.md)\n```\n"
+                          "    [not](indented.md)\n"
+                          "[e]: doc/e.md#part\n";
+    const std::vector<std::string> targets = link_targets(doc);
+    fs::remove_all(dir_template);
+    EXPECT_EQ(targets,
+              (std::vector<std::string>{"doc/a.md", "doc/b.png", "https://x.org/c", "doc/d.png", "doc/e.md#part"}));
+}
+
+// A relative link must name a file of the checkout, and one that is installed
+// with the documents (the README and doc/), so that the copies in the
+// archives and under share/doc keep working.
+TEST(E2eReadme, RelativeLinksPointAtFiles) {
+    const fs::path doc_dir = (ROOT / "doc").lexically_normal();
+    for (const fs::path& doc : documents()) {
+        for (std::string target : link_targets(doc)) {
+            SCOPED_TRACE(doc.string() + ": " + target);
+            if (target.find("://") != std::string::npos || target.rfind("mailto:", 0) == 0 || target[0] == '#')
+                continue;
+            target = target.substr(0, target.find('#'));
+            const fs::path file = (doc.parent_path() / target).lexically_normal();
+            EXPECT_TRUE(fs::is_regular_file(file)) << "no such file: " << file;
+            const std::string rel = file.lexically_relative(doc_dir).string();
+            EXPECT_TRUE(file == (ROOT / README).lexically_normal() || (!rel.empty() && rel.rfind("..", 0) != 0))
+                << "a link outside README.md and doc/ breaks in the installed copies: " << file;
+        }
+    }
+}
+
+// The packages .ci/run installs: the words of every array it hands to
+// apt-get install, and the package names written on such a line itself.
+std::vector<std::string> ci_packages() {
+    const std::vector<std::string> lines = file_lines(ROOT / ".ci/run");
+    static const std::regex array_use(R"(\$\{(\w+)\[@\]\})");
+    static const std::regex package(R"(^[a-z0-9][a-z0-9+.-]+$)");
+    std::vector<std::string> arrays, packages;
+    for (const std::string& line : lines) {
+        const size_t install = line.find("apt-get install");
+        if (install == std::string::npos) continue;
+        for (std::sregex_iterator m(line.begin(), line.end(), array_use), end; m != end; ++m) arrays.push_back((*m)[1]);
+        std::istringstream words(line.substr(install + 15));
+        for (std::string w; words >> w;)
+            if (std::regex_match(w, package)) packages.push_back(w);
+    }
+    for (const std::string& name : arrays) {
+        const std::regex assignment("\\b" + name + R"(\+?=\(([^)]*)\))");
+        for (const std::string& line : lines) {
+            for (std::sregex_iterator m(line.begin(), line.end(), assignment), end; m != end; ++m) {
+                std::istringstream words((*m)[1].str());
+                for (std::string w; words >> w;)
+                    if (std::regex_match(w, package)) packages.push_back(w);
+            }
+        }
+    }
+    return packages;
+}
+
+// A fresh machine set up by the README's line has every package CI would
+// install, so that both commands, and CI's own run, work there.
+TEST(E2eReadme, SetUpLineInstallsEveryPackageCiInstalls) {
+    const std::vector<std::string> block = block_after(README, "<!-- set-up");
+    ASSERT_EQ(block.size(), 1u) << "no one-line set-up block in " << README;
+    std::istringstream in(block[0]);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    const std::vector<std::string> packages = ci_packages();
+    ASSERT_GE(packages.size(), 10u) << "too few packages found in .ci/run";
+    for (const std::string& p : packages)
+        EXPECT_NE(std::find(words.begin(), words.end(), p), words.end()) << README << "'s set-up line lacks " << p;
 }
 
 }  // namespace
