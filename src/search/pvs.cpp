@@ -152,7 +152,7 @@ int null_move_search(int depth, int beta) {
 
 int search(int depth, int alpha, int beta, int null_ok) {
     // ---- Stop, repetition, horizon ---------------------------------------------------
-    if ((nodes & POLL_MASK) == 0) search_shell->poll();
+    if ((nodes & POLL_MASK) == 0) poll_shell();
     if (stop_flag) return 0;
     if (repeats_position()) {
         pv_length[search_ply] = search_ply;  // a parent copies no older row as this node's line

@@ -33,7 +33,7 @@ void score_captures(const AttackMaps& maps) {
 }  // namespace
 
 int quiesce(int depth, int alpha, int beta) {
-    if ((nodes & POLL_MASK) == 0) search_shell->poll();
+    if ((nodes & POLL_MASK) == 0) poll_shell();
     if (stop_flag) return 0;
     ++nodes;
     pv_length[search_ply] = search_ply;

@@ -15,6 +15,26 @@ int32_t root_moves = 0;
 SearchStats stats{};
 SearchPly search_stack[PLY_STACK_SIZE];
 
+namespace {
+
+uint32_t search_start = 0;  // the clock when the search began, on the shell's clock
+
+// Hands the shell a report of the root's row at this iteration.
+SearchReport send_report(ReportReason reason, int score) {
+    SearchReport r;
+    r.reason = reason;
+    r.depth = iter_depth;
+    r.score = score;
+    r.nodes = nodes;
+    r.time = int32_t(search_shell->clock() - search_start);
+    r.line_length = pv_length[0] < PV_SIZE ? pv_length[0] : PV_SIZE;
+    for (int i = 0; i < r.line_length; ++i) r.line[i] = pv_table[0][i];
+    search_shell->report(r);
+    return r;
+}
+
+}  // namespace
+
 // The search's state, each piece in one of two groups: per-search state is
 // cleared at the start of every search and at a reset; persistent state runs on
 // from search to search and is cleared only at a reset. (The table's entries
@@ -92,26 +112,18 @@ int search_root(int depth, int alpha, int beta) {
         if (score <= alpha) continue;
         const Move previous_best = pv_table[p][p];
         update_pv(p, m);
-        if (iter_depth >= 3 && m != previous_best) search_shell->line(score);
+        if (iter_depth >= 3 && m != previous_best) send_report(ReportReason::NEW_BEST, score);
         if (score >= beta) return root_best;
         alpha = score;
     }
     return root_best;
 }
 
-bool search_full_window(int plies, int& score) {
-    iter_depth = plies;
-    const int s = search_root(ONE_PLY * plies, -INF_SCORE, INF_SCORE);
-    if (stop_flag) {
-        if (root_moves >= 2) score = s;
-        return false;
-    }
-    score = s;
-    return true;
-}
-
-void iterate(const SearchLimits& limits, const SearchShell& shell) {
+SearchReport iterate(SearchLimits limits, const SearchShell& shell) {
     init_search(shell);
+    search_start = limits.start_time;
+    const bool game = limits.iterations == Iterations::GAME;
+    const int first_reported = game ? 3 : 6;
     int score = 0, prev = 0, alpha = -INF_SCORE, beta = INF_SCORE;
     for (int i = 1; i <= limits.depth;) {
         iter_depth = i;
@@ -120,19 +132,24 @@ void iterate(const SearchLimits& limits, const SearchShell& shell) {
             if (root_moves <= 1) score = prev;
             break;
         }
-        if (score >= beta || score <= alpha) {
-            shell.line(score);
-            if (!search_full_window(i, score)) break;
+        if (game && (score >= beta || score <= alpha)) {
+            send_report(ReportReason::FAILED_WINDOW, score);
+            // The same iteration in the full window; stopped with two or more
+            // moves searched, it keeps its best score so far.
+            const int s = search_root(ONE_PLY * i, -INF_SCORE, INF_SCORE);
+            if (!stop_flag || root_moves >= 2) score = s;
+            if (stop_flag) break;
         }
         // One legal reply to a check: nothing to think about.
-        if (i > 3 && root_moves == 1 && in_check(maps_of(0)) && !(limits.mode & GO_UNTIMED)) break;
-        if (i > 2) shell.line(score);
+        if (game && i > 3 && root_moves == 1 && in_check(maps_of(0)) && !(shell.channel->mode & GO_UNTIMED)) break;
+        if (i >= first_reported) send_report(ReportReason::ITERATION, score);
         if (++i > limits.depth) break;
+        prev = score;
+        if (!game) continue;
         alpha = score - 100 > -INF_SCORE ? score - 100 : -INF_SCORE;
         beta = score + 100 < INF_SCORE ? score + 100 : INF_SCORE;
-        prev = score;
     }
-    shell.finished(score);
+    return send_report(ReportReason::FINISHED, score);
 }
 
 }  // namespace vossik

@@ -38,37 +38,79 @@ inline constexpr int64_t POLL_MASK = 8191;
 // search the clock ends.
 enum : int { GO_TIMED = 0, GO_INFINITE = 1, GO_PONDER = 2, GO_UNTIMED = GO_INFINITE | GO_PONDER };
 
-// What a search is asked for. The shell owns it while the search runs, and
-// input may clear mode bits then (a stop, a ponderhit); the search reads the
-// mode where it decides, the time where a report needs it.
+// The one way into a running search from outside. The shell that runs the
+// search owns it: it sets it up before the search, raises `stop` (a stop
+// command, the clock) and clears mode bits (stop, ponderhit) from its poll.
+// The search only reads it: the stop after each poll, the mode where it decides.
+struct SearchChannel {
+    int stop;
+    int mode;  // GO_ bits
+};
+
+// How the iterations run. GAME: an aspiration window of +-100 around the
+// previous score, searched again in the full window when the score falls
+// outside (the failed window reported); a report at each iteration's end from
+// iteration 3; a timed search stops after iteration 4 or later at a forced
+// single reply to a check. FIXED (the bench and the signature): the full
+// window at every iteration, a report at each iteration's end from iteration
+// 6, every iteration searched.
+enum class Iterations { GAME, FIXED };
+
+// What a search is asked for, handed over by value when it starts.
 struct SearchLimits {
     int depth;            // the last iteration
-    int mode;             // GO_ bits
-    uint32_t start_time;  // the clock when the search began, ms
+    uint32_t start_time;  // the clock when the search began, ms: the reports' time counts from it
+    Iterations iterations;
+};
+
+// Why a report was sent.
+enum class ReportReason {
+    NEW_BEST,       // a new best move at the root, from iteration 3
+    FAILED_WINDOW,  // the score fell outside the aspiration window
+    ITERATION,      // an iteration ended
+    FINISHED,       // the search is over: its last line
+};
+
+inline constexpr int PV_SIZE = 60;
+
+// A report of the search to its shell: everything the shell prints of it.
+struct SearchReport {
+    ReportReason reason;
+    int depth;        // the iteration
+    int score;        // from the root's side to move
+    int64_t nodes;    // searched so far
+    int32_t time;     // ms since the search began
+    int line_length;  // the moves of `line` (the root's row of the PV table)
+    Move line[PV_SIZE];
 };
 
 // The shell's side of a search: the search polls input and the clock and
 // reports through these, and neither prints nor reads the shell's state.
 struct SearchShell {
     // When the node count is a multiple of POLL_MASK + 1: input, the clock,
-    // the periodic node report; it may raise stop_flag.
-    void (*poll)();
-    // A report line of the root's row (pv_table[0]) with its score, at
-    // iteration iter_depth: at a new best move, a failed window, an iteration's end.
-    void (*line)(int score);
-    // The search is over with this score (the last line; a console's statistics).
-    void (*finished)(int score);
+    // the periodic node report (of `searched` nodes); it may raise the channel's stop.
+    void (*poll)(int64_t searched);
+    // A report: a new best move, a failed window, an iteration's end, and the end.
+    void (*report)(const SearchReport& report);
+    // The clock the reports' time is read on, ms.
+    uint32_t (*clock)();
+    const SearchChannel* channel;
 };
-inline void no_poll() {}
-inline void no_report(int) {}
+inline void no_poll(int64_t) {}
+inline void no_report(const SearchReport&) {}
+inline uint32_t no_clock() { return 0; }
+// The channel of searches that nothing stops.
+inline constexpr SearchChannel quiet_channel{0, GO_TIMED};
 // A shell that neither polls nor reports, for searches run from tests and tools.
-inline constexpr SearchShell quiet_shell{no_poll, no_report, no_report};
+inline constexpr SearchShell quiet_shell{no_poll, no_report, no_clock, &quiet_channel};
 // The shell of the search that runs (or ran last).
 extern const SearchShell* search_shell;
 
 // ---- Search state ----------------------------------------------------------------
 
 extern int64_t nodes;
+// The search is stopping: the channel's stop, latched at a poll (and raised
+// by tests directly); init_search clears it.
 extern int stop_flag;
 extern int iter_depth;
 extern int32_t root_best;
@@ -122,29 +164,30 @@ extern SearchStats stats;
 // the table's memory is the shell's: it hands a table over with use_hash_table.
 void reset_search();
 
+// Polls the shell and takes a stop it raised.
+inline void poll_shell() {
+    search_shell->poll(nodes);
+    if (search_shell->channel->stop) stop_flag = 1;
+}
+
 // Starts a search: clears the per-search state (the stop flag, nodes, the
 // statistics but `check`, history, the PV table, ...), raises the table age,
 // makes the current position ply 0 and takes its material into ply_stack[0];
 // polls and reports go to `shell`.
 void init_search(const SearchShell& shell = quiet_shell);
-// The whole search of the current position: init_search, then iterations
-// 1 to limits.depth of search_root with an aspiration window of +-100 around
-// the previous score (searched again with the full window when the score
-// falls outside), until the last iteration, the stop flag or, in a timed
-// search, a forced single reply. Reports through `shell`; the best move is
-// pv_table[0][0]. The position is as on entry.
-void iterate(const SearchLimits& limits, const SearchShell& shell);
+// The whole search of the current position, the one driver of the
+// iterations (a go, a console search, the bench, the signature): init_search,
+// then iterations 1 to limits.depth of search_root as limits.iterations says,
+// until the last iteration or the stop flag. Reports through `shell`, the
+// last report (FINISHED) returned too; the best move is pv_table[0][0]. The
+// position is as on entry.
+SearchReport iterate(SearchLimits limits, const SearchShell& shell);
 // One iteration at the root: every legal move searched to `depth` (quarter
 // plies; checks extended by one ply) by principal variation search in the
 // window (alpha, beta). Updates root_best, root_moves and row 0 of the PV
-// table, reports a line at each new best move from iteration 3, and
+// table, reports each new best move from iteration 3 (iter_depth), and
 // returns the best score (fail-soft; after a stop, the best so far).
 int search_root(int depth, int alpha, int beta);
-// Iteration `plies` (iter_depth) searched by search_root in the full window:
-// the step iterate takes after a failed window and the console's bench at every
-// depth. Returns false when the stop flag ended it; `score` then takes its best
-// score only if two or more moves were searched, and keeps the caller's otherwise.
-bool search_full_window(int plies, int& score);
 // The principal variation search of a node below the root at search_ply:
 // `depth` in quarter plies (3 or less goes to quiesce), the window (alpha,
 // beta), null_ok 1 when a null move may be tried. Returns the score from
@@ -284,9 +327,8 @@ void score_moves(const AttackMaps& maps, Move hash_move);
 Move pick_move();
 void record_cutoff(Move move, int score, int depth);
 
-// ---- PV table and reports -----------------------------------------------------------
+// ---- PV table ----------------------------------------------------------------------
 
-inline constexpr int PV_SIZE = 60;
 extern Move pv_table[PV_SIZE][PV_SIZE];
 extern int32_t pv_length[PV_SIZE];
 

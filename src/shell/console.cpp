@@ -48,7 +48,7 @@ void print_map(const uint16_t* map) {
 void timed_search(uint32_t milliseconds) {
     undo_count = 0;
     if (refuse_unplayable()) return;
-    search_limits.mode = 0;
+    search_channel.mode = GO_TIMED;
     stop_time = now_ms() + milliseconds;
     run_search();
 }
@@ -99,20 +99,16 @@ void cmd_bench() {
     undo_count = 0;
     int32_t depth_sum = 0;
     int64_t speed_sum = 0;
-    int score = 0;
     for (const char* fen : bench_positions) {
         std::printf("position   %s\n", fen);
         set_board(fen);
         stop_time = now_ms() + 10000;
-        search_limits.start_time = now_ms();
-        init_search(engine_shell);
-        int d = 1;
-        for (; d <= max_depth && search_full_window(d, score); ++d)
-            if (d > 5) print_pv(score);
-        print_pv(score);
-        if (!(uci_mode & UCI_ON)) print_statistics();
-        depth_sum += d;
-        speed_sum += nodes / 10;
+        search_channel = SearchChannel{0, GO_TIMED};
+        search_limits = SearchLimits{max_depth, now_ms(), Iterations::FIXED};
+        const SearchReport last = iterate(search_limits, engine_shell);
+        // The number of the iteration the clock stopped, or one past the last.
+        depth_sum += search_channel.stop ? last.depth : (max_depth > 0 ? max_depth : 0) + 1;
+        speed_sum += last.nodes / 10;
     }
     std::printf("Averages: \n");
     std::printf("  depth: %d.%02d \n", depth_sum / BENCH_COUNT, (100 / BENCH_COUNT) * (depth_sum % BENCH_COUNT));

@@ -13,6 +13,7 @@
 namespace vossik {
 
 SearchLimits search_limits{};
+SearchChannel search_channel{};
 uint32_t stop_time = 0;
 int32_t time_left = 0;
 int32_t moves_to_go = 0;
@@ -52,7 +53,7 @@ uint32_t time_budget(int32_t movetime, int32_t& remaining) {
         budget = uint32_t(time_left / d);
     }
     remaining = time_left - int32_t(budget);
-    if (search_limits.mode & GO_PONDER) {
+    if (search_channel.mode & GO_PONDER) {
         budget += uint32_t(remaining / 100);
         remaining -= remaining / 100;
     }
@@ -62,18 +63,18 @@ uint32_t time_budget(int32_t movetime, int32_t& remaining) {
 
 }  // namespace
 
-void run_search() {
-    search_limits.depth = max_depth;
-    search_limits.start_time = now_ms();
-    iterate(search_limits, engine_shell);
+SearchReport run_search() {
+    search_channel.stop = 0;
+    search_limits = SearchLimits{max_depth, now_ms(), Iterations::GAME};
+    return iterate(search_limits, engine_shell);
 }
 
 void cmd_go() {
-    search_limits.mode = 0;
+    search_channel.mode = 0;
     moves_to_go = 0;
     const char* args = input_line;
-    if (std::strstr(args, "ponder")) search_limits.mode = GO_PONDER;
-    if (std::strstr(args, "infinite")) search_limits.mode |= GO_INFINITE;
+    if (std::strstr(args, "ponder")) search_channel.mode = GO_PONDER;
+    if (std::strstr(args, "infinite")) search_channel.mode |= GO_INFINITE;
     if (const char* p = parameter(args, "wtime"); p && side == WHITE) time_left = read_int(p);
     if (const char* p = parameter(args, "btime"); p && side == BLACK) time_left = read_int(p);
     if (time_left < 0) time_left = 0;
@@ -105,7 +106,7 @@ void cmd_go() {
         wait_for_release();
         print_best_move();
     } else {
-        search_limits.mode = 0;
+        search_channel.mode = 0;
         std::printf("bestmove (none) \n");
     }
 }

@@ -97,7 +97,8 @@ void reset_shell() {
     uci_mode = 0;
     max_depth = STARTUP_MAX_DEPTH;
     undo_count = 0;
-    search_limits.mode = 0;
+    search_limits = SearchLimits{};
+    search_channel = SearchChannel{};
     stop_time = 0;
     time_left = 0;
     moves_to_go = 0;

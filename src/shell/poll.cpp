@@ -33,10 +33,10 @@ SearchLine kind_of(const char* line) {
 void take_search_line() {
     switch (kind_of(input_line)) {
         case SearchLine::STOP:
-            stop_flag = 1;
-            search_limits.mode &= ~GO_UNTIMED;
+            search_channel.stop = 1;
+            search_channel.mode &= ~GO_UNTIMED;
             break;
-        case SearchLine::PONDERHIT: search_limits.mode &= ~GO_PONDER; break;
+        case SearchLine::PONDERHIT: search_channel.mode &= ~GO_PONDER; break;
         case SearchLine::QUIT: std::printf("Quitting during think, bye\n"); quit_process(0);
         case SearchLine::ISREADY: std::printf("readyok\n"); break;
         case SearchLine::BLANK: break;
@@ -56,35 +56,35 @@ void poll_lines() {
         if (input_ended()) quit_process(1);  // only a partial line, or nothing, is left
         return;
     }
-    if (!(search_limits.mode & GO_UNTIMED) && !arrived) {
+    if (!(search_channel.mode & GO_UNTIMED) && !arrived) {
         const SearchLine k = kind_of(input_line);
         if (k != SearchLine::STOP && k != SearchLine::ISREADY) return;
     }
     do {
         drop_buffered_line();
         take_search_line();
-    } while ((search_limits.mode & GO_UNTIMED) && copy_buffered_line());
+    } while ((search_channel.mode & GO_UNTIMED) && copy_buffered_line());
 }
 
 }  // namespace
 
-void check_input() {
+void check_input(int64_t searched) {
     // A stopping search takes no more input: the lines after a stop are the
     // command loop's, once the best move is out.
-    if (stop_flag) return;
+    if (search_channel.stop) return;
     const uint32_t now = now_ms();
     poll_lines();
-    if (!(search_limits.mode & GO_UNTIMED) && now >= stop_time) stop_flag = 1;
+    if (!(search_channel.mode & GO_UNTIMED) && now >= stop_time) search_channel.stop = 1;
     if (now > last_info_time + 5000u) {
         last_info_time = now;
         int32_t e = int32_t(now_ms() - search_limits.start_time);
         if (e == 0) e = 1;
-        if (uci_mode & UCI_ON) std::printf("info nodes %" PRId64 " nps %" PRId64 "\n", nodes, (nodes / e) * 1000);
+        if (uci_mode & UCI_ON) std::printf("info nodes %" PRId64 " nps %" PRId64 "\n", searched, (searched / e) * 1000);
     }
 }
 
 void wait_for_release() {
-    while (search_limits.mode & GO_UNTIMED) {
+    while (search_channel.mode & GO_UNTIMED) {
         read_line();
         take_search_line();
     }

@@ -140,11 +140,15 @@ void set_up_position(const char* fen);
 
 // ---- UCI set-up, go, polling -----------------------------------------------------------
 
-// The limits of the search that runs or ran last: its mode (GO_ bits, which
-// stop and ponderhit clear), its last iteration and its start.
+// The limits of the search that runs or ran last: its last iteration, its
+// start and how its iterations run.
 extern SearchLimits search_limits;
-// The search of a go or a console search: to max_depth, from now, with the engine's shell.
-void run_search();
+// The channel of the engine's searches: a go or a console search sets its
+// mode, the poll raises its stop and clears mode bits.
+extern SearchChannel search_channel;
+// The search of a go or a console search: to max_depth, from now, with the
+// engine's shell, in the channel's mode; its last report.
+SearchReport run_search();
 extern uint32_t stop_time;
 extern int32_t time_left;
 extern int32_t moves_to_go;
@@ -162,20 +166,21 @@ void resize_hash(int megabytes);
 // report lines (UCI info or the console's columns) and, after a console
 // search, the statistics.
 extern const SearchShell engine_shell;
-// One report line: depth, score, time, nodes and row 0 up to its length (in
-// console mode at most 10 moves, never more than iter_depth), ending before
+// One report line: depth, score, time, nodes and the report's line (in
+// console mode at most 10 moves, never more than its depth), ending before
 // the first move that is not legal where the moves before it lead.
-void print_pv(int score);
-// The console statistics lines printed after a console search.
-void print_statistics();
+void print_pv(const SearchReport& report);
+// The console statistics lines printed after a console search of `searched` nodes.
+void print_statistics(int64_t searched);
 
 void cmd_uci();
 void cmd_isready();
 void cmd_setoption();
 void cmd_position();
 void cmd_go();
-// The poll of the searchers, every 8192 nodes: input, the clock, the node report.
-void check_input();
+// The poll of the searchers, every 8192 nodes: input, the clock, the report
+// of the nodes searched.
+void check_input(int64_t searched);
 // Reads and answers lines until an infinite or ponder search is released.
 void wait_for_release();
 // Prints the bestmove line (with a ponder move when the root row has a legal reply).

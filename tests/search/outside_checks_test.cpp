@@ -63,7 +63,7 @@ void search_to_depth(int depth) {
     last_info_time = fake_now;
     max_depth = depth;
     uci_mode = UCI_ON;
-    search_limits.mode = GO_TIMED;
+    search_channel.mode = GO_TIMED;
     test::capture(run_search);
 }
 
@@ -106,25 +106,25 @@ TEST_F(OutsideChecksTest, ReportLeavesTheRootAndTheLists) {
     test::setup(KIWIPETE);
     const std::string before = lists();
     const char* const line[] = {"e2a6", "e6d5", "c3d5", "f6d5", "e4d5"};  // five captures
-    std::memset(pv_table, 0, sizeof pv_table);
+    SearchReport r{};
     for (int i = 0; i < 5; ++i) {
-        pv_table[0][i] = parse_move(line[i]);
-        ASSERT_NE(pv_table[0][i], 0u) << line[i];
-        make_move(pv_table[0][i]);
+        r.line[i] = parse_move(line[i]);
+        ASSERT_NE(r.line[i], 0u) << line[i];
+        make_move(r.line[i]);
     }
-    for (int i = 5; i-- > 0;) unmake_move(pv_table[0][i]);
+    for (int i = 5; i-- > 0;) unmake_move(r.line[i]);
     ASSERT_NE(lists(), before);  // taking the line back reorders the lists
 
     test::setup(KIWIPETE);
-    pv_length[0] = 5;
-    iter_depth = 5;
+    r.line_length = 5;
+    r.depth = 5;
     uci_mode = UCI_ON;
     generate_moves();
     for (int i = list_start(); i < list_end(); ++i) move_buffer[i].score = 1000 + i;  // as scored and picked
     const std::vector<MoveEntry> root(move_buffer + list_start(), move_buffer + list_end());
     const int root_end = list_end();
     const uint64_t key = hash_key;
-    const std::string report = test::capture([] { print_pv(0); });
+    const std::string report = test::capture([&r] { print_pv(r); });
     EXPECT_NE(report.find(" pv e2a6 e6d5 c3d5 f6d5 e4d5 \n"), std::string::npos) << report;
     EXPECT_EQ(lists(), before);
     EXPECT_EQ(hash_key, key);

@@ -28,6 +28,9 @@ Outcome guarded(const std::function<void()>& f) {
     return o;
 }
 
+// The search's poll, with the nodes it has searched.
+void poll_now() { check_input(nodes); }
+
 class PollingTest : public SearchFixture {
 protected:
     // A fresh search of the start position to `depth` with the current hooks.
@@ -77,27 +80,27 @@ TEST_F(PollingTest, LinesReadWhilePolling) {
         SCOPED_TRACE(c.line);
         reset_input();
         pending = std::string(c.line) + "\n";
-        stop_flag = 0;
-        search_limits.mode = c.go_mode_before;
-        const Outcome o = guarded(check_input);
+        search_channel.stop = 0;
+        search_channel.mode = c.go_mode_before;
+        const Outcome o = guarded(poll_now);
         EXPECT_EQ(o.out, c.out);
         EXPECT_EQ(o.status, c.status);
         if (c.status < 0) {
-            EXPECT_EQ(stop_flag, c.stop);
-            EXPECT_EQ(search_limits.mode, c.go_mode_after);
+            EXPECT_EQ(search_channel.stop, c.stop);
+            EXPECT_EQ(search_channel.mode, c.go_mode_after);
         }
         EXPECT_TRUE(pending.empty());
     }
 
     // Nothing to read: nothing happens.
-    search_limits.mode = GO_INFINITE;
-    const Outcome idle = guarded(check_input);
+    search_channel.mode = GO_INFINITE;
+    const Outcome idle = guarded(poll_now);
     EXPECT_EQ(idle.out, "");
-    EXPECT_EQ(stop_flag, 0);
+    EXPECT_EQ(search_channel.stop, 0);
 
     // The end of input: exit status 1 and no message.
     input_ended = true;
-    const Outcome end = guarded(check_input);
+    const Outcome end = guarded(poll_now);
     EXPECT_EQ(end.out, "");
     EXPECT_EQ(end.status, 1);
 }
@@ -120,23 +123,23 @@ TEST_F(PollingTest, ClockLimit) {
         fake_now = c.now;
         last_info_time = c.now;
         stop_time = c.stop_time;
-        search_limits.mode = c.mode;
-        stop_flag = 0;
-        check_input();
-        EXPECT_EQ(stop_flag, c.stop);
-        EXPECT_EQ(search_limits.mode, c.mode);
+        search_channel.mode = c.mode;
+        search_channel.stop = 0;
+        poll_now();
+        EXPECT_EQ(search_channel.stop, c.stop);
+        EXPECT_EQ(search_channel.mode, c.mode);
     }
 
     // ponderhit clears the ponder bit, and the same poll then sees the time is up.
     fake_now = 300000;
     last_info_time = fake_now;
     stop_time = 250000;
-    search_limits.mode = GO_PONDER;
-    stop_flag = 0;
+    search_channel.mode = GO_PONDER;
+    search_channel.stop = 0;
     pending = "ponderhit\n";
-    check_input();
-    EXPECT_EQ(search_limits.mode, GO_TIMED);
-    EXPECT_EQ(stop_flag, 1);
+    poll_now();
+    EXPECT_EQ(search_channel.mode, GO_TIMED);
+    EXPECT_EQ(search_channel.stop, 1);
 }
 
 // Lines that arrive in one read. An infinite or ponder search takes them all
@@ -165,14 +168,14 @@ TEST_F(PollingTest, LinesAlreadyBuffered) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.input << " mode " << c.mode);
         reset_input();
-        search_limits.mode = c.mode;
-        stop_flag = 0;
+        search_channel.mode = c.mode;
+        search_channel.stop = 0;
         pending = c.input;
-        const Outcome o = guarded(check_input);
+        const Outcome o = guarded(poll_now);
         EXPECT_EQ(o.out, c.out);
         EXPECT_TRUE(pending.empty());
-        EXPECT_EQ(stop_flag, c.stop);
-        EXPECT_EQ(search_limits.mode, c.go_mode_after);
+        EXPECT_EQ(search_channel.stop, c.stop);
+        EXPECT_EQ(search_channel.mode, c.go_mode_after);
         EXPECT_EQ(input_line_buffered(), *c.left != '\0');
         if (*c.left) {
             copy_buffered_line();
@@ -200,19 +203,19 @@ TEST_F(PollingTest, LinesAlreadyBuffered) {
     for (const auto& c : seconds) {
         SCOPED_TRACE(c.line);
         reset_input();
-        search_limits.mode = GO_TIMED;
-        stop_flag = 0;
+        search_channel.mode = GO_TIMED;
+        search_channel.stop = 0;
         pending = std::string("isready\n") + c.line + "\n";
-        EXPECT_EQ(test::capture(check_input), "readyok\n");
+        EXPECT_EQ(test::capture(poll_now), "readyok\n");
         EXPECT_TRUE(input_line_buffered());
-        EXPECT_EQ(test::capture(check_input), c.out);
-        EXPECT_EQ(stop_flag, c.stop);
+        EXPECT_EQ(test::capture(poll_now), c.out);
+        EXPECT_EQ(search_channel.stop, c.stop);
         const bool waits = std::string(c.out).empty() && !c.stop;
         EXPECT_EQ(input_line_buffered(), waits);
         if (waits && std::strncmp(c.line, "position", 8) == 0) {
             // New bytes, even a partial line, let the waiting line in.
             pending = "is";
-            EXPECT_EQ(test::capture(check_input), "Unexpected command: position startpos\n");
+            EXPECT_EQ(test::capture(poll_now), "Unexpected command: position startpos\n");
             EXPECT_FALSE(input_line_buffered());
         }
     }
@@ -238,41 +241,41 @@ TEST_F(PollingTest, LineInPieces) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pieces.front());
         reset_input();
-        search_limits.mode = c.mode;
-        stop_flag = 0;
+        search_channel.mode = c.mode;
+        search_channel.stop = 0;
         for (size_t i = 0; i + 1 < c.pieces.size(); ++i) {
             pending = c.pieces[i];
-            const Outcome o = guarded(check_input);
+            const Outcome o = guarded(poll_now);
             EXPECT_EQ(o.out, "");
             EXPECT_EQ(o.status, -1);
-            EXPECT_EQ(stop_flag, 0);
-            EXPECT_EQ(search_limits.mode, c.mode);
+            EXPECT_EQ(search_channel.stop, 0);
+            EXPECT_EQ(search_channel.mode, c.mode);
         }
         pending = c.pieces.back();
-        const Outcome o = guarded(check_input);
+        const Outcome o = guarded(poll_now);
         EXPECT_EQ(o.out, c.out);
-        EXPECT_EQ(stop_flag, c.stop);
-        EXPECT_EQ(search_limits.mode, c.go_mode_after);
+        EXPECT_EQ(search_channel.stop, c.stop);
+        EXPECT_EQ(search_channel.mode, c.go_mode_after);
     }
 
     // The clock ends a timed search while half a line waits.
     reset_input();
-    search_limits.mode = GO_TIMED;
-    stop_flag = 0;
+    search_channel.mode = GO_TIMED;
+    search_channel.stop = 0;
     stop_time = fake_now;
     pending = "isre";
-    const Outcome timed_out = guarded(check_input);
+    const Outcome timed_out = guarded(poll_now);
     EXPECT_EQ(timed_out.status, -1);
-    EXPECT_EQ(stop_flag, 1);
+    EXPECT_EQ(search_channel.stop, 1);
 
     // The end of input inside a line ends the process, as at any point of reading.
     reset_input();
-    stop_flag = 0;
+    search_channel.stop = 0;
     stop_time = fake_now + 1000;
     pending = "isre";
     input_ended = true;
-    EXPECT_EQ(guarded(check_input).status, -1);  // the piece arrives
-    EXPECT_EQ(guarded(check_input).status, 1);   // then the end
+    EXPECT_EQ(guarded(poll_now).status, -1);  // the piece arrives
+    EXPECT_EQ(guarded(poll_now).status, 1);   // then the end
 }
 
 // Once the search is stopping the poll reads nothing more: what follows the
@@ -280,11 +283,11 @@ TEST_F(PollingTest, LineInPieces) {
 // left for the command loop.
 TEST_F(PollingTest, NothingReadOnceStopping) {
     pending = "stop\n";
-    search_limits.mode = GO_PONDER;
-    EXPECT_EQ(test::capture(check_input), "");
-    EXPECT_EQ(stop_flag, 1);
+    search_channel.mode = GO_PONDER;
+    EXPECT_EQ(test::capture(poll_now), "");
+    EXPECT_EQ(search_channel.stop, 1);
     pending = "position startpos moves e2e4\ngo depth 1\n";
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(test::capture(check_input), "");
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(test::capture(poll_now), "");
     EXPECT_FALSE(pending.empty());
     read_line();
     EXPECT_STREQ(input_line, "position startpos moves e2e4");
@@ -294,7 +297,7 @@ TEST_F(PollingTest, NothingReadOnceStopping) {
     // Not even the end of input is seen.
     reset_input();
     input_ended = true;
-    EXPECT_EQ(guarded(check_input).status, -1);
+    EXPECT_EQ(guarded(poll_now).status, -1);
 }
 
 // Whole searches stopped at their k-th poll: a line that keeps arriving
@@ -323,11 +326,11 @@ TEST_F(PollingTest, StopLeavesLaterLinesDuringTheUnwinding) {
             forget_previous_searches();
             reset_input();
             polls_before_stop = k;
-            search_limits.mode = GO_INFINITE;
+            search_channel.mode = GO_INFINITE;
             max_depth = 50;
             const Outcome o = guarded([] { run_search(); });
             EXPECT_EQ(o.status, -1);
-            EXPECT_EQ(stop_flag, 1);
+            EXPECT_EQ(search_channel.stop, 1);
             EXPECT_EQ(nodes % 8192, 0);  // stopped at a poll, and no node counted after it
             EXPECT_EQ(o.out.find("readyok"), std::string::npos) << o.out;
             EXPECT_EQ(polls_before_stop, -1);  // no read after the stop
@@ -338,10 +341,10 @@ TEST_F(PollingTest, StopLeavesLaterLinesDuringTheUnwinding) {
 // it is not searched again, where the second search would only poll the shell
 // once more (check_input ignores it, another shell need not).
 int shell_polls = 0;
-void count_poll() { ++shell_polls; }
+void count_poll(int64_t) { ++shell_polls; }
 
 TEST_F(PollingTest, StoppedChildIsNotSearchedAgain) {
-    const SearchShell counting{count_poll, no_report, no_report};
+    const SearchShell counting{count_poll, no_report, no_clock, &quiet_channel};
     for (const bool first : {false, true}) {
         SCOPED_TRACE(first ? "first move" : "later move");
         test::setup(kStart);
@@ -364,10 +367,10 @@ TEST_F(PollingTest, NodeReport) {
     last_info_time = 100000;
     search_limits.start_time = 100000;
     fake_now = 105000;  // 5000 ms after the last report: not yet
-    EXPECT_EQ(test::capture(check_input), "");
+    EXPECT_EQ(test::capture(poll_now), "");
     EXPECT_EQ(last_info_time, 100000u);
     fake_now = 105001;
-    EXPECT_EQ(test::capture(check_input), "info nodes 123456 nps 24000\n");  // 123456 / 5001 = 24
+    EXPECT_EQ(test::capture(poll_now), "info nodes 123456 nps 24000\n");  // 123456 / 5001 = 24
     EXPECT_EQ(last_info_time, 105001u);
 
     // A poll every second for 20 seconds: reports at 106000, 112000, 118000.
@@ -375,7 +378,7 @@ TEST_F(PollingTest, NodeReport) {
     std::vector<uint32_t> report_times;
     for (uint32_t t = 101000; t <= 120000; t += 1000) {
         fake_now = t;
-        const std::string out = test::capture(check_input);
+        const std::string out = test::capture(poll_now);
         if (out.empty()) continue;
         report_times.push_back(t);
         const int32_t e = int32_t(t - 100000);
@@ -388,30 +391,30 @@ TEST_F(PollingTest, NodeReport) {
     fake_now = 200000;
     fake_step = 1000;  // the report's own clock read is 1000 ms later
     search_limits.start_time = 196000;
-    EXPECT_EQ(test::capture(check_input), "info nodes 123456 nps 24000\n");  // 123456 / 5000
+    EXPECT_EQ(test::capture(poll_now), "info nodes 123456 nps 24000\n");  // 123456 / 5000
     EXPECT_EQ(last_info_time, 200000u);
     fake_step = 0;
     last_info_time = 0;
     fake_now = 300000;
     search_limits.start_time = 300000;
-    EXPECT_EQ(test::capture(check_input), "info nodes 123456 nps 123456000\n");
+    EXPECT_EQ(test::capture(poll_now), "info nodes 123456 nps 123456000\n");
 
     uci_mode = 0;
     last_info_time = 0;
     fake_now = 400000;
-    EXPECT_EQ(test::capture(check_input), "");
+    EXPECT_EQ(test::capture(poll_now), "");
     EXPECT_EQ(last_info_time, 400000u);
 }
 
 // A stop in the input ends an infinite search at its first poll, when the
 // node counter first reaches 8192; the search unwinds without counting more.
 TEST_F(PollingTest, StopDuringSearch) {
-    search_limits.mode = GO_INFINITE;
+    search_channel.mode = GO_INFINITE;
     pending = "stop\n";
     const Outcome o = search_start(50);
     EXPECT_EQ(o.status, -1);
-    EXPECT_EQ(stop_flag, 1);
-    EXPECT_EQ(search_limits.mode, GO_TIMED);
+    EXPECT_EQ(search_channel.stop, 1);
+    EXPECT_EQ(search_channel.mode, GO_TIMED);
     EXPECT_EQ(nodes, 8192);
     EXPECT_NE(pv_table[0][0], 0u);  // the last iteration's best move is kept
     // The final report line, then the console statistics.
@@ -421,7 +424,7 @@ TEST_F(PollingTest, StopDuringSearch) {
 }
 
 TEST_F(PollingTest, QuitDuringSearch) {
-    search_limits.mode = GO_INFINITE;
+    search_channel.mode = GO_INFINITE;
     pending = "quit\n";
     const Outcome o = search_start(50);
     EXPECT_EQ(o.status, 0);
@@ -438,29 +441,29 @@ TEST_F(PollingTest, ClockDuringSearch) {
     uci_mode = 1;  // no statistics lines: their check counter runs on from search to search
     const Outcome free_run = search_start(7);
     const int64_t full_nodes = nodes;
-    ASSERT_EQ(stop_flag, 0);
+    ASSERT_EQ(search_channel.stop, 0);
     ASSERT_GT(full_nodes, 8192);
 
     stop_time = fake_now;  // time is up from the start
     search_start(7);
-    EXPECT_EQ(stop_flag, 1);
+    EXPECT_EQ(search_channel.stop, 1);
     EXPECT_EQ(nodes, 8192);
 
     const int untimed_modes[] = {GO_INFINITE, GO_PONDER, GO_INFINITE | GO_PONDER};
     for (const int mode : untimed_modes) {
         SCOPED_TRACE(mode);
-        search_limits.mode = mode;
+        search_channel.mode = mode;
         const Outcome o = search_start(7);
-        EXPECT_EQ(stop_flag, 0);
+        EXPECT_EQ(search_channel.stop, 0);
         EXPECT_EQ(nodes, full_nodes);
         EXPECT_EQ(o.out, free_run.out);
     }
 
-    search_limits.mode = GO_PONDER;
+    search_channel.mode = GO_PONDER;
     pending = "ponderhit\n";
     search_start(7);
-    EXPECT_EQ(search_limits.mode, GO_TIMED);
-    EXPECT_EQ(stop_flag, 1);
+    EXPECT_EQ(search_channel.mode, GO_TIMED);
+    EXPECT_EQ(search_channel.stop, 1);
     EXPECT_EQ(nodes, 8192);
 }
 
@@ -474,7 +477,7 @@ TEST_F(PollingTest, IsreadyDuringSearch) {
 
     pending = "isready\n";
     const Outcome o = search_start(7);
-    EXPECT_EQ(stop_flag, 0);
+    EXPECT_EQ(search_channel.stop, 0);
     EXPECT_EQ(nodes, full_nodes);
     EXPECT_NE(o.out.find("readyok\n"), std::string::npos);
     std::string without = o.out;

@@ -16,20 +16,22 @@ class PvTest : public SearchFixture {
 protected:
     void SetUp() override {
         SearchFixture::SetUp();
-        fake_now = 250000;
-        search_limits.start_time = 250000 - 1234;  // the time field reads 1234
-        nodes = 56789;
-        iter_depth = 5;
+        r.reason = ReportReason::ITERATION;
+        r.depth = 5;
+        r.nodes = 56789;
+        r.time = 1234;
     }
-    static void set_row(std::initializer_list<Move> moves) {
-        std::memset(pv_table[0], 0, sizeof pv_table[0]);
+    void set_row(std::initializer_list<Move> moves) {
+        std::memset(r.line, 0, sizeof r.line);
         int i = 0;
-        for (Move m : moves) pv_table[0][i++] = m;
-        pv_length[0] = i;
+        for (Move m : moves) r.line[i++] = m;
+        r.line_length = i;
     }
-    static std::string report(int score) {
-        return test::capture([score] { print_pv(score); });
+    std::string report(int score) {
+        r.score = score;
+        return test::capture([this] { print_pv(r); });
     }
+    SearchReport r{};
 };
 
 TEST_F(PvTest, UpdateCopiesTheChildRow) {
@@ -80,9 +82,9 @@ TEST_F(PvTest, ConsoleLines) {
     set_row({E2E4, E7E5});
     EXPECT_EQ(report(37), "  5      37      1234     56789    e2e4 e7e5 \n");
     EXPECT_EQ(report(32766), "  5   32766      1234     56789    e2e4 e7e5 \n");  // centipawns, also for mates
-    iter_depth = 12;
-    nodes = 123456789;
-    search_limits.start_time = fake_now;
+    r.depth = 12;
+    r.nodes = 123456789;
+    r.time = 0;
     EXPECT_EQ(report(-5), " 12      -5         0  123456789    e2e4 e7e5 \n");
 }
 
@@ -94,13 +96,13 @@ TEST_F(PvTest, WhichMovesArePrinted) {
     EXPECT_EQ(report(0), "info depth 5 score cp 0 time 1234 nodes 56789 pv e7e8n b2a1q \n");
     test::setup(START_FEN);
 
-    // At most iter_depth moves; none for iter_depth 0 or an empty row.
+    // At most the report's depth in moves; none for depth 0 or an empty row.
     set_row({E2E4, E7E5, G1F3, B8C6});
-    iter_depth = 2;
+    r.depth = 2;
     EXPECT_EQ(report(0), "info depth 2 score cp 0 time 1234 nodes 56789 pv e2e4 e7e5 \n");
-    iter_depth = 0;
+    r.depth = 0;
     EXPECT_EQ(report(0), "info depth 0 score cp 0 time 1234 nodes 56789 pv \n");
-    iter_depth = 5;
+    r.depth = 5;
     set_row({});
     EXPECT_EQ(report(0), "info depth 5 score cp 0 time 1234 nodes 56789 pv \n");
 
@@ -110,7 +112,7 @@ TEST_F(PvTest, WhichMovesArePrinted) {
 
     // The row ends at its length: the entries after it are older lines' moves.
     set_row({E2E4, E7E5, G1F3, B8C6});
-    pv_length[0] = 2;
+    r.line_length = 2;
     EXPECT_EQ(report(0), "info depth 5 score cp 0 time 1234 nodes 56789 pv e2e4 e7e5 \n");
     // It ends before a move that cannot be played where it stands: g1f3
     // twice, a move of the side not to move, a move into check.
@@ -125,12 +127,12 @@ TEST_F(PvTest, WhichMovesArePrinted) {
 
     // Twelve moves: all of them in UCI mode at depth 14, ten at the console.
     set_row({G1F3, B8C6, F3G1, C6B8, G1F3, B8C6, F3G1, C6B8, G1F3, B8C6, E2E4, E7E5});
-    iter_depth = 14;
+    r.depth = 14;
     const std::string ten = "g1f3 b8c6 f3g1 c6b8 g1f3 b8c6 f3g1 c6b8 g1f3 b8c6 ";
     EXPECT_EQ(report(0), "info depth 14 score cp 0 time 1234 nodes 56789 pv " + ten + "e2e4 e7e5 \n");
     uci_mode = 0;
     EXPECT_EQ(report(0), " 14       0      1234     56789    " + ten + "\n");
-    iter_depth = 9;
+    r.depth = 9;
     EXPECT_EQ(report(0), "  9       0      1234     56789    g1f3 b8c6 f3g1 c6b8 g1f3 b8c6 f3g1 c6b8 g1f3 \n");
 }
 
@@ -156,7 +158,7 @@ TEST_F(PvTest, SearchReportsEndWithTheirRow) {
         last_info_time = fake_now;  // no node report
         max_depth = c.depth;
         uci_mode = UCI_ON;
-        search_limits.mode = GO_TIMED;
+        search_channel.mode = GO_TIMED;
         const auto lines = lines_of(test::capture(run_search));
         ASSERT_FALSE(lines.empty());
         EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << lines.front();
@@ -178,10 +180,9 @@ TEST_F(PvTest, StatisticsLines) {
     const SearchStats saved = stats;
     const uint32_t saved_hist = hist;
     search_limits.start_time = fake_now;
-    nodes = 5;
     stats = SearchStats{7, 0xffffffffu, 2, 3, 4, 0x80000000u, 9};
     hist = 0x80000000u;
-    const std::string out = test::capture(print_statistics);
+    const std::string out = test::capture([] { print_statistics(5); });
     stats = saved;
     hist = saved_hist;
     EXPECT_EQ(out,

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The fixed-depth signature: every benchmark position searched as `bench`
-// does (iterations 1 to 7, each with the full window), from a table cleared
+// does (iterate's fixed iterations 1 to 7, each with the full window), from a table cleared
 // by a resize to 4 megabytes (262142 entries), with cleared killers and
 // extension fields, and with a clock that never reaches stop_time.
 //
@@ -34,16 +34,11 @@ protected:
     static SignatureEntry search_position(int index) {
         test::setup(bench_positions[index]);
         forget_previous_searches();
-        int score = 0;
-        test::capture([&score] {
-            init_search();
-            for (int d = 1; d <= kSignatureDepth; ++d) {
-                iter_depth = d;
-                score = search_root(4 * d, -INF_SCORE, INF_SCORE);
-            }
-        });
+        SearchReport last{};
+        test::capture([&last] { last = iterate(SearchLimits{kSignatureDepth, 0, Iterations::FIXED}, quiet_shell); });
         EXPECT_EQ(stop_flag, 0);
-        return SignatureEntry{nodes, score, nullptr};
+        EXPECT_EQ(last.depth, kSignatureDepth);
+        return SignatureEntry{last.nodes, last.score, nullptr};
     }
 };
 
