@@ -2,7 +2,7 @@
 // The page in headless Chromium: load, a game by clicks, analysis, records, the attack overlay and a monkey.
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { appendFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join } from 'node:path';
 import puppeteer from 'puppeteer-core';
@@ -12,6 +12,9 @@ const site = process.argv[2];
 const nativeEngine = process.argv[3];
 const shots = join(site, 'screenshots');
 mkdirSync(shots, { recursive: true });
+// Every line the page sends the engine, step by step, so that two versions of the page can be compared.
+const sentLog = join(site, 'engine-commands.txt');
+writeFileSync(sentLog, '');
 // ---- the server: web/serve.mjs on a free port, which it prints first ----
 const server = spawn(process.execPath, [new URL('../serve.mjs', import.meta.url).pathname, site, '0'], {
     stdio: ['ignore', 'pipe', 'inherit'],
@@ -28,6 +31,8 @@ async function step(name, f) {
     const t0 = Date.now();
     try {
         await f();
+        const sent = await page.evaluate(() => (window.vossikSent || []).splice(0)).catch(() => []);
+        appendFileSync(sentLog, `== ${name}\n${sent.map(l => l + '\n').join('')}`);
         passed++;
         console.log(`ok   ${name} (${Date.now() - t0} ms)`);
     } catch (e) {
@@ -58,6 +63,19 @@ page.on('request', r => {
     if (!['data:', 'blob:'].includes(u.protocol) && u.hostname !== '127.0.0.1') foreign.push(r.url());
 });
 await page.setViewport({ width: 1440, height: 900 });
+// The engine lines the page sends, caught from the page's client as soon as the page makes it.
+await page.evaluateOnNewDocument(() => {
+    const sent = (window.vossikSent = window.vossikSent || []);
+    let probe;
+    Object.defineProperty(window, 'vossikPage', {
+        configurable: true,
+        get: () => probe,
+        set: v => {
+            probe = v;
+            v.client.onLog((dir, line) => dir === 'out' && sent.push(line));
+        },
+    });
+});
 
 const probe = f => page.evaluate(f);
 const gameState = () =>

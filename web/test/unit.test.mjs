@@ -2,7 +2,8 @@
 // The page's readers of engine output and its FEN check, under node.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { attackCount, fenProblem, parseAttacks, parseBestmove, parseCaptures, parseHung, parseInfo, pvToSan, scoreText, whiteScore } from '../page/uci.js';
+import { attackCount, parseAttacks, parseBestmove, parseCaptures, parseHung, parseInfo, scoreText, whiteScore } from '../page/engine/uci.js';
+import { fenProblem, pvToSan } from '../page/rules.js';
 
 test('info lines', () => {
     assert.deepEqual(parseInfo('info depth 4 score cp -12 time 15 nodes 1062 pv g1f3 g8f6 '), {

@@ -3,36 +3,72 @@
 import { parseBestmove, parseInfo } from './uci.js';
 
 // The console searches that hold the engine for seconds with no end marker in UCI mode.
-const TERMINAL_ONLY = ['think', 'hint', 'bench'];
+const TERMINAL_ONLY = Object.freeze(['think', 'hint', 'bench']);
+
+/**
+ * @typedef {object} Engine
+ * @property {(line: string) => void} send
+ * @property {(f: (line: string) => void) => void} onLine
+ * @property {(f: (status: number) => void) => void} onExit
+ */
+/**
+ * A job of the queue: its lines, and what ends it (a bestmove for a search, until() for the others).
+ * @typedef {object} Job
+ * @property {string[]} lines
+ * @property {boolean} [search]
+ * @property {boolean} [ponder]
+ * @property {boolean} [front]
+ * @property {(line: string, job: Job) => boolean} [until]
+ * @property {((info: any) => void) | undefined} [onInfo]
+ * @property {string[]} output
+ * @property {boolean} stopSent
+ * @property {number} [stopAt]
+ * @property {number} [started]
+ * @property {boolean} [cancelled]
+ * @property {number} [readies]
+ * @property {Promise<any>} done
+ * @property {(v: any) => void} ok
+ * @property {(e: Error) => void} fail
+ * @property {any} [req] the page's request (engine/request.js)
+ * @property {any} [handlers]
+ */
 
 export class EngineClient {
     // factory() returns a fresh engine with send/onLine/onExit/terminate.
+    /** @param {() => Engine} factory @param {{ hash?: number }} [options] */
     constructor(factory, { hash = 16 } = {}) {
         this.factory = factory;
         this.hash = hash;
+        /** @type {Job[]} */
         this.queue = [];
+        /** @type {Job | null} */
         this.current = null;
+        /** @type {Set<(dir: string, line: string) => void>} */
         this.logListeners = new Set();
+        /** @type {Set<(client: EngineClient) => void>} */
         this.stateListeners = new Set();
         this.ready = false;
         this.restarts = 0;
+        /** @type {string | null} */
         this.failed = null;
+        /** @type {Engine | null} */
+        this.engine = null;
     }
 
+    /** @param {(dir: string, line: string) => void} f */
     onLog(f) {
         this.logListeners.add(f);
     }
+    /** @param {(client: EngineClient) => void} f */
     onState(f) {
         this.stateListeners.add(f);
     }
+    /** @param {string} dir @param {string} line */
     log(dir, line) {
         for (const f of this.logListeners) f(dir, line);
     }
     changed() {
         for (const f of this.stateListeners) f(this);
-    }
-    get busy() {
-        return !!this.current || this.queue.length > 0;
     }
     get searching() {
         return !!(this.current && this.current.search && !this.current.stopSent);
@@ -44,12 +80,13 @@ export class EngineClient {
         try {
             this.engine = this.factory();
         } catch (e) {
-            this.failed = String(e.message || e);
+            this.failed = String((e instanceof Error && e.message) || e);
             this.changed();
             return Promise.reject(e);
         }
-        this.engine.onLine(line => this.line(line));
-        this.engine.onExit(status => this.exited(status));
+        const engine = this.engine;
+        engine.onLine(line => this.line(line));
+        engine.onExit(status => this.exited(status));
         const boot = this.enqueue({
             lines: ['uci', `setoption name Hash value ${this.hash}`, 'isready'],
             until: l => l === 'readyok',
@@ -62,11 +99,13 @@ export class EngineClient {
         });
     }
 
+    /** @param {string} line */
     send(line) {
         this.log('out', line);
-        this.engine.send(line);
+        if (this.engine) this.engine.send(line);
     }
 
+    /** @param {string} line */
     line(line) {
         this.log('in', line);
         const job = this.current;
@@ -76,15 +115,15 @@ export class EngineClient {
             const info = parseInfo(line);
             if (info && job.onInfo) job.onInfo(info);
             const best = parseBestmove(line);
-            if (best) return this.finish(job, best);
-            if (job.stopSent && job.bench && line.startsWith('position ')) this.send('stop');
-        } else if (job.until(line, job)) {
+            if (best) this.finish(job, best);
+        } else if (job.until && job.until(line, job)) {
             this.finish(job, job.output);
         }
     }
 
     // An engine that ends once it was ready (a `quit` typed in the dialogue) is started again; one that
     // ends while it starts would only end again.
+    /** @param {number} status */
     exited(status) {
         const booting = !this.ready;
         this.ready = false;
@@ -103,6 +142,7 @@ export class EngineClient {
         this.changed();
     }
 
+    /** @param {Job} job @param {any} result */
     finish(job, result) {
         if (this.current !== job) return;
         this.current = null;
@@ -113,7 +153,9 @@ export class EngineClient {
 
     // Adds a job: { lines, until(line) } or { lines, search: true, onInfo }. Returns the job, whose
     // `done` resolves with the output lines (or the bestmove of a search).
+    /** @param {Partial<Job> & { lines: string[] }} spec @returns {Job} */
     enqueue(spec) {
+        /** @type {any} */
         const job = { output: [], stopSent: false, ...spec };
         job.done = new Promise((ok, fail) => {
             job.ok = ok;
@@ -130,7 +172,7 @@ export class EngineClient {
     next() {
         if (this.current || !this.queue.length || !this.engine) return;
         if (!this.ready && !this.queue[0].front) return;
-        const job = this.queue.shift();
+        const job = /** @type {Job} */ (this.queue.shift());
         this.current = job;
         if (job.cancelled) return this.finish(job, job.search ? { move: null, cancelled: true } : []);
         job.started = performance.now();
@@ -138,16 +180,24 @@ export class EngineClient {
     }
 
     // A console command: resolves with the lines it printed (up to the readyok of an isready after it).
+    /** @param {string[]} lines @returns {Promise<string[]>} */
     command(lines) {
-        return this.enqueue({ lines: [...lines, 'isready'], until: l => l === 'readyok' }).done;
+        return this.commandJob(lines).done;
+    }
+    // The same as a job, which withdraw() can take back while it waits.
+    /** @param {string[]} lines */
+    commandJob(lines) {
+        return this.enqueue({ lines: [...lines, 'isready'], until: l => l === 'readyok' });
     }
 
     // A search: sends position and go; onInfo sees each info line; resolves with { move, ponder }.
+    /** @param {string} position @param {string} go @param {(info: any) => void} [onInfo] */
     search(position, go, onInfo) {
         return this.enqueue({ lines: [position, go], search: true, onInfo, ponder: /\bponder\b/.test(go) });
     }
 
-    // Ends a search job: a queued one never starts, a running one gets stop.
+    // Ends a job: a queued one never starts (its lines are never sent), a running search gets stop.
+    /** @param {Job | null} job */
     stop(job) {
         if (!job) return;
         if (this.current === job) {
@@ -157,13 +207,20 @@ export class EngineClient {
                 this.send('stop');
                 this.changed();
             }
-        } else if (this.queue.includes(job)) {
-            this.queue.splice(this.queue.indexOf(job), 1);
-            job.ok({ move: null, cancelled: true });
-            this.changed();
-        }
+        } else this.withdraw(job);
     }
 
+    // Takes back a job that has not started: its lines are never sent.
+    /** @param {Job | null} job */
+    withdraw(job) {
+        if (!job || !this.queue.includes(job)) return;
+        this.queue.splice(this.queue.indexOf(job), 1);
+        job.cancelled = true;
+        job.ok(job.search ? { move: null, cancelled: true } : []);
+        this.changed();
+    }
+
+    /** @param {Job} job */
     ponderhit(job) {
         if (this.current === job && job.ponder) {
             job.ponder = false;
@@ -171,6 +228,7 @@ export class EngineClient {
         }
     }
 
+    /** @param {number} mb */
     setHash(mb) {
         this.hash = mb;
         return this.command([`setoption name Hash value ${mb}`]);
@@ -178,6 +236,7 @@ export class EngineClient {
 
     // A line typed in the dialogue panel. Returns a promise of the lines printed, or rejects with why
     // the line is not sent.
+    /** @param {string} text @returns {Promise<string[]>} */
     raw(text) {
         const line = text.trim();
         const word = line.split(/\s+/)[0].toLowerCase();
@@ -185,7 +244,7 @@ export class EngineClient {
         if (TERMINAL_ONLY.includes(word))
             return Promise.reject(new Error(`${word} is a search for the terminal; use Analyse, or go movetime N`));
         if (word === 'go') {
-            const job = this.enqueue({ lines: [line], search: true, rawSearch: true });
+            const job = this.enqueue({ lines: [line], search: true });
             return job.done.then(() => job.output);
         }
         if (word === 'quit') {
@@ -195,13 +254,8 @@ export class EngineClient {
         const readies = 1 + (word === 'isready' ? 1 : 0);
         return this.enqueue({
             lines: [line, 'isready'],
-            until: (l, job) => l === 'readyok' && ++job.readies >= readies,
+            until: (l, job) => l === 'readyok' && (job.readies = (job.readies || 0) + 1) >= readies,
             readies: 0,
         }).done;
-    }
-
-    // The job the Stop button ends: the running search of any kind.
-    get stoppable() {
-        return this.current && this.current.search ? this.current : null;
     }
 }

@@ -1,19 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reading the engine's output (info, bestmove, attacks, hung) and the chess facts the page derives from it.
-import { Chess, validateFen } from 'chess.js';
-
-// Square names in the order of the engine's attack rows: rank 8 first, files a to h.
-export const FILES = 'abcdefgh';
-export const SQUARES_8_TO_1 = [];
-for (let r = 8; r >= 1; r--) for (const f of FILES) SQUARES_8_TO_1.push(f + r);
+// Reading the engine's output: info, bestmove, attacks, hung, captures, and its scores as a player reads them.
+import { SQUARES_8_TO_1 } from '../rules.js';
 
 // Mate scores from the side to move's view are kept as centipawns beyond this bound.
 export const MATE = 100000;
 
 // One `info` line: { depth, score: {cp}|{mate}, time, nodes, nps, pv: [coordinate moves] }, or null.
+/** @param {string} line @returns {{ depth?: number, score?: { cp?: number, mate?: number }, time?: number, nodes?: number, nps?: number, seldepth?: number, multipv?: number, pv?: string[] } | null} */
 export function parseInfo(line) {
     if (!line.startsWith('info ')) return null;
     const t = line.trim().split(/\s+/);
+    /** @type {Record<string, any>} */
     const info = {};
     for (let i = 1; i < t.length; i++) {
         const k = t[i];
@@ -36,6 +33,7 @@ export function parseInfo(line) {
 }
 
 // `bestmove X [ponder Y]` -> { move, ponder } (move null for `(none)`), or null for any other line.
+/** @param {string} line @returns {{ move: string | null, ponder: string | null } | null} */
 export function parseBestmove(line) {
     const t = line.trim().split(/\s+/);
     if (t[0] !== 'bestmove') return null;
@@ -44,11 +42,14 @@ export function parseBestmove(line) {
 }
 
 // The `attacks` display -> { white: {e4: byte}, black: {...} }, or null when it is not complete.
+/** @param {string[]} lines @returns {{ white: Record<string, number>, black: Record<string, number> } | null} */
 export function parseAttacks(lines) {
+    /** @type {Record<string, Record<string, number>>} */
     const maps = {};
     for (const colour of ['white', 'black']) {
         const at = lines.indexOf(`${colour} attacks`);
         if (at < 0) return null;
+        /** @type {Record<string, number>} */
         const map = {};
         for (let row = 0; row < 8; row++) {
             const cells = (lines[at + 1 + row] || '').trim().split(/\s+/);
@@ -57,13 +58,14 @@ export function parseAttacks(lines) {
         }
         maps[colour] = map;
     }
-    return maps;
+    return /** @type {any} */ (maps);
 }
 
 // The attacker count of one attack byte (its low three bits).
-export const attackCount = byte => byte & 7;
+export const attackCount = (/** @type {number} */ byte) => byte & 7;
 
 // `hung value: N` -> N, or null.
+/** @param {string[]} lines */
 export function parseHung(lines) {
     for (const l of lines) {
         const m = /^hung value: (-?\d+)/.exec(l);
@@ -73,8 +75,11 @@ export function parseHung(lines) {
 }
 
 // Each `captures` display in lines -> [[{ from, to, gain }]], one list a display, gains in pawn units.
+/** @param {string[]} lines */
 export function parseCaptures(lines) {
+    /** @type {{ from: string, to: string, gain: number }[][]} */
     const lists = [];
+    /** @type {{ from: string, to: string, gain: number }[] | null} */
     let list = null;
     for (const l of lines) {
         if (l.startsWith('generating captures')) lists.push((list = []));
@@ -87,80 +92,23 @@ export function parseCaptures(lines) {
     return lists;
 }
 
-// A coordinate move as chess.js takes it.
-export function uciToMove(uci) {
-    const m = /^([a-h][1-8])([a-h][1-8])([nbrq])?$/.exec(uci || '');
-    return m && { from: m[1], to: m[2], promotion: m[3] };
-}
-
-// Plays a chess.js move and returns it, or null when it is illegal (chess.js throws).
-export function tryMove(chess, move) {
-    try {
-        return chess.move(move);
-    } catch {
-        return null;
-    }
-}
-
-// The PV in SAN from fen; `ok` is false when a move of it is not legal there.
-export function pvToSan(fen, pv) {
-    const chess = new Chess(fen);
-    const san = [];
-    for (const uci of pv) {
-        const m = uciToMove(uci);
-        const played = m && tryMove(chess, m);
-        if (!played) return { san, ok: false };
-        san.push(played.san);
-    }
-    return { san, ok: true };
-}
-
 // A score from the side to move's view as centipawns from White's (mates beyond +-MATE).
+/** @param {{ cp?: number, mate?: number } | undefined} score @param {string} turn */
 export function whiteScore(score, turn) {
     if (!score) return null;
-    let v = 'mate' in score ? Math.sign(score.mate || -1) * (MATE + 1000 - Math.abs(score.mate)) : score.cp;
+    const v = score.mate !== undefined ? Math.sign(score.mate || -1) * (MATE + 1000 - Math.abs(score.mate)) : (score.cp ?? 0);
     return turn === 'w' ? v : -v;
 }
 
 // A score as a player reads it: +1.25, -0.40, #3, #-2 (from White's view).
+/** @param {{ cp?: number, mate?: number } | undefined} score @param {string} turn */
 export function scoreText(score, turn) {
     if (!score) return '';
-    if ('mate' in score) {
+    if (score.mate !== undefined) {
         const m = turn === 'w' ? score.mate : -score.mate;
         return score.mate === 0 ? '#0' : `#${m}`;
     }
-    const v = (turn === 'w' ? score.cp : -score.cp) / 100;
+    const cp = score.cp ?? 0;
+    const v = (turn === 'w' ? cp : -cp) / 100;
     return (v > 0 ? '+' : '') + v.toFixed(2);
-}
-
-// Why the engine cannot take a FEN, or null when it can: the rules' checks and the engine's limits
-// (one king a side, at most 16 pieces a side, the side not to move not in check).
-export function fenProblem(fen) {
-    const text = fen.trim().replace(/\s+/g, ' ');
-    if (!text) return 'The FEN is empty.';
-    const fields = text.split(' ');
-    if (fields.length === 4) fields.push('0', '1');
-    const full = fields.join(' ');
-    const check = validateFen(full);
-    if (!check.ok) return check.error.replace(/^Invalid FEN: /, '');
-    const counts = { w: 0, b: 0 };
-    for (const ch of fields[0]) if (/[a-zA-Z]/.test(ch)) counts[ch === ch.toUpperCase() ? 'w' : 'b']++;
-    if (counts.w > 16 || counts.b > 16) return 'a side has more than 16 pieces';
-    let chess;
-    try {
-        chess = new Chess(full);
-    } catch (e) {
-        return String(e.message || e).replace(/^Invalid FEN: /, '');
-    }
-    const other = chess.turn() === 'w' ? 'b' : 'w';
-    const king = chess.findPiece({ type: 'k', color: other })[0];
-    if (king && chess.isAttacked(king, chess.turn())) return 'the side not to move is in check';
-    return null;
-}
-
-// The FEN with four fields completed to six.
-export function fullFen(fen) {
-    const fields = fen.trim().split(/\s+/);
-    if (fields.length === 4) fields.push('0', '1');
-    return fields.join(' ');
 }

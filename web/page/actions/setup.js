@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The actions of the set-up and options panels: a FEN, PGN in and out, the player's choices, tabs, flip.
+import { DEFAULT_POSITION } from 'chess.js';
+import { lineLength } from '../state/game.js';
+import { saveOptions } from '../state/options.js';
+import { exportPgn, importPgn } from '../pgn.js';
+import { fenProblem, fullFen } from '../rules.js';
+
+/** @typedef {import('../engine/context.js').Ctx} Ctx */
+/** @typedef {ReturnType<typeof import('./game.js').createGameActions>} GameActions */
+/** @typedef {import('./game.js').Controllers} Controllers */
+/** @typedef {import('../state/options.js').Options} Options */
+
+/**
+ * @param {Ctx} ctx
+ * @param {GameActions} game
+ * @param {() => Controllers} controllers
+ * @param {Storage | undefined} storage
+ */
+export function createSetupActions(ctx, game, controllers, storage) {
+    const { state, client } = ctx;
+    const save = () => saveOptions(storage, state.options);
+
+    /** @param {string} text */
+    function setUp(text) {
+        const problem = fenProblem(text.trim());
+        if (problem) {
+            state.errors.fen = `Not set up: ${problem}.`;
+            return ctx.redraw();
+        }
+        state.errors.fen = '';
+        if (state.mode === 'analyse') {
+            game.resetGame(fullFen(text.trim()));
+            game.positionChanged();
+        } else game.newGame(text.trim());
+    }
+
+    const pgnText = () => exportPgn(state.tree, state.headers, state.over ? state.over.result : '*');
+
+    /** The game's PGN into the set-up panel's box; its text. */
+    function showPgn() {
+        const text = pgnText();
+        state.pgnOut = { text, gen: state.pgnOut.gen + 1 };
+        state.errors.pgn = '';
+        ctx.redraw();
+        return text;
+    }
+
+    /** @param {string} text */
+    function loadPgn(text) {
+        const got = importPgn(text);
+        if (got.error !== undefined) {
+            state.errors.pgn = got.error;
+            return ctx.redraw();
+        }
+        state.errors.pgn = '';
+        controllers().analysis.stop();
+        game.resetGame(got.startFen, got.moves);
+        state.mode = 'analyse';
+        Object.assign(state.headers, got.headers);
+        game.positionChanged();
+        game.setStatus(`Imported ${lineLength(state.tree)} moves; analysis board`);
+    }
+
+    /** @param {string} text */
+    function pgnMessage(text) {
+        state.errors.pgn = text;
+        ctx.redraw();
+    }
+
+    /** The choices of the play panel, as its form holds them. @param {Partial<Options>} chosen */
+    function setPlayOptions(chosen) {
+        Object.assign(state.options, chosen);
+        save();
+        ctx.redraw();
+    }
+
+    /** @param {boolean} on */
+    function setPonder(on) {
+        if (!on) controllers().play.stopPondering();
+    }
+
+    /** @param {number} mb */
+    function setHash(mb) {
+        state.options.hash = mb;
+        save();
+        client.setHash(mb);
+    }
+
+    /** @param {keyof Options['views']} k @param {boolean} on */
+    function setView(k, on) {
+        state.options.views[k] = on;
+        save();
+        ctx.redraw();
+        controllers().views.request();
+    }
+
+    /** New game: from the set-up position when a game from it has not started yet. */
+    function newGameClicked() {
+        const t = state.tree;
+        game.newGame(state.mode === 'play' && t.startFen !== DEFAULT_POSITION && !lineLength(t) ? t.startFen : DEFAULT_POSITION);
+    }
+
+    return {
+        setUp,
+        showPgn,
+        loadPgn,
+        pgnMessage,
+        setPlayOptions,
+        setPonder,
+        setHash,
+        setView,
+        newGameClicked,
+        pgnText,
+        /** @param {string} name */
+        showTab(name) {
+            state.tab = name;
+            ctx.redraw();
+        },
+        flip() {
+            state.orientation = state.orientation === 'white' ? 'black' : 'white';
+            ctx.redraw();
+        },
+        clearMoveInput() {
+            state.moveInput.bad = '';
+            ctx.redraw();
+        },
+    };
+}
