@@ -111,15 +111,14 @@ inline constexpr LineRays line_rays = [] {
 
 // The bit index of the nearest occupied square of line LINE from square bit
 // i, up and down, or of the last square before the edge (i itself on the
-// edge). The end bit keeps each set non-empty, so the bit scans need no case
-// for 0 (std::countr_zero and countl_zero test for it without BMI).
+// edge). The end bit keeps each set non-empty, as the bit scans need.
 template <int LINE>
 inline int nearest_up(int i, uint64_t occupied) {
-    return __builtin_ctzll((line_rays.ray[LINE * 2][i] & occupied) | line_rays.end[LINE * 2][i]);
+    return lowest_bit((line_rays.ray[LINE * 2][i] & occupied) | line_rays.end[LINE * 2][i]);
 }
 template <int LINE>
 inline int nearest_down(int i, uint64_t occupied) {
-    return 63 - __builtin_clzll((line_rays.ray[LINE * 2 + 1][i] & occupied) | line_rays.end[LINE * 2 + 1][i]);
+    return highest_bit((line_rays.ray[LINE * 2 + 1][i] & occupied) | line_rays.end[LINE * 2 + 1][i]);
 }
 
 // Where a ray from square bit i along a constant board step stops: the bit
@@ -136,7 +135,7 @@ inline int ray_stop(int i, uint64_t occupied) {
 // two scans instead of a branch on the sense.
 inline int ray_stop_on(int r, int i, uint64_t occupied) {
     const uint64_t set = (line_rays.ray[r][i] & occupied) | line_rays.end[r][i];
-    const int up = __builtin_ctzll(set), down = 63 - __builtin_clzll(set);
+    const int up = lowest_bit(set), down = highest_bit(set);
     return r & 1 ? down : up;
 }
 

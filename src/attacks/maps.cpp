@@ -80,9 +80,6 @@ constexpr auto line_slider = [] {
 
 inline uint16_t* counts_of(AttackMaps& m, int colour) { return m.counts[colour] + 64; }
 
-// A square no ray reaches (rays end on the GUARD squares next to the board).
-constexpr int NO_PASS = -64;
-
 // Adds (SIGN 1) or takes away (SIGN -1) one attacker of a count step on square t.
 template <int SIGN>
 inline void mark(uint16_t* counts, int t, uint16_t step) {
@@ -119,16 +116,26 @@ template <int TYPE>
     }
 }
 
+// The pieces whose attacks attacks_taken_away takes away, each with the one
+// square of its rays that the move changed (`changed`):
+enum class Leaving {
+    // The mover: the square its move filled, empty before (its new square, seen
+    // from its old one), or NO_SQUARE when the move filled none (a capture).
+    MOVER,
+    // A captured piece: the mover's old square, where its rays toward the
+    // mover ended, over squares empty before the move.
+    CAPTURED,
+    // The castling rook: the king's old square, as for a captured piece; the
+    // king and the rook stand on the ray toward it now.
+    CASTLING_ROOK,
+};
+
 // The attacks of a piece of a type and colour that stood on square s in the
 // parent's position, taken away; the board is the child's. The two differ
-// on a slider's rays only on the squares the move changed: `pass`, a square
-// that the move filled and that was empty before (the mover's new square,
-// seen from its old one), and `stop`, a square that held the mover before
-// (seen from a captured piece or a castling rook, whose rays toward it
-// ended there, over squares empty before the move). Rays may end off the
-// board, as when they were added.
-template <int TYPE, bool PASS, bool STOP, bool STOP_EXACT = false>
-[[gnu::always_inline]] inline void attacks_taken_away(AttackMaps& m, int colour, int s, int pass, int stop) {
+// on a slider's rays only on the square `changed` (Leaving). Rays may end
+// off the board, as when they were added.
+template <int TYPE, Leaving WHO>
+[[gnu::always_inline]] inline void attacks_taken_away(AttackMaps& m, int colour, int s, int changed) {
     uint16_t* const counts = counts_of(m, colour);
     constexpr uint16_t step = code_step[TYPE];
     if constexpr (TYPE == PAWN) {
@@ -143,31 +150,31 @@ template <int TYPE, bool PASS, bool STOP, bool STOP_EXACT = false>
         constexpr int n = TYPE == QUEEN ? 8 : 4;
         // A castling rook's ray toward the king's old square: the king and the
         // rook stand on it now, so it is walked to that square, not on the board.
-        const int toward_stop = STOP_EXACT ? direction_table[s - stop].step : 0;
+        const int toward_stop = WHO == Leaving::CASTLING_ROOK ? direction_table[s - changed].step : 0;
 #pragma GCC unroll 8
         for (int i = 0; i < n; ++i) {
             const int dir = dirs[i];
             int t = s + dir;
-            if (STOP_EXACT && dir == toward_stop) {
-                for (; t != stop; t += dir) mark<-1>(counts, t, step);
+            if (WHO == Leaving::CASTLING_ROOK && dir == toward_stop) {
+                for (; t != changed; t += dir) mark<-1>(counts, t, step);
             } else {
                 for (; board[t] == EMPTY; t += dir) mark<-1>(counts, t, step);
             }
             mark<-1>(counts, t, step);
         }
-        // One branch per piece, not one per ray: the ray through `pass` runs
-        // on past it, and a captured piece's ray through `stop` (empty now)
-        // went too far past it, which is given back.
+        // One branch per piece, not one per ray: the mover's ray through the
+        // square it filled runs on past it, and a captured piece's ray through
+        // the mover's old square (empty now) went too far past it, which is given back.
         constexpr int along = TYPE == BISHOP ? DIAGONAL : TYPE == ROOK ? ORTHOGONAL : LINE;
-        if (PASS && pass != NO_PASS) {
-            const int dir = direction_table[s - pass].step;
-            int t = pass + dir;
+        if (WHO == Leaving::MOVER && changed != NO_SQUARE) {
+            const int dir = direction_table[s - changed].step;
+            int t = changed + dir;
             for (; board[t] == EMPTY; t += dir) mark<-1>(counts, t, step);
             mark<-1>(counts, t, step);
         }
-        if (STOP && (direction_table[s - stop].flags & along)) {
-            const int dir = direction_table[s - stop].step;
-            int t = stop + dir;
+        if (WHO == Leaving::CAPTURED && (direction_table[s - changed].flags & along)) {
+            const int dir = direction_table[s - changed].step;
+            int t = changed + dir;
             for (; board[t] == EMPTY; t += dir) mark<1>(counts, t, step);
             mark<1>(counts, t, step);
         }
@@ -191,12 +198,12 @@ void piece_added(AttackMaps& m, int code, int s) {
 void piece_taken_away(AttackMaps& m, int code, int s, int stop) {
     const int colour = code >> 3;
     switch (code & 7) {
-        case PAWN: attacks_taken_away<PAWN, false, true>(m, colour, s, 0, stop); break;
-        case KNIGHT: attacks_taken_away<KNIGHT, false, true>(m, colour, s, 0, stop); break;
-        case BISHOP: attacks_taken_away<BISHOP, false, true>(m, colour, s, 0, stop); break;
-        case ROOK: attacks_taken_away<ROOK, false, true>(m, colour, s, 0, stop); break;
-        case QUEEN: attacks_taken_away<QUEEN, false, true>(m, colour, s, 0, stop); break;
-        case KING: attacks_taken_away<KING, false, true>(m, colour, s, 0, stop); break;
+        case PAWN: attacks_taken_away<PAWN, Leaving::CAPTURED>(m, colour, s, stop); break;
+        case KNIGHT: attacks_taken_away<KNIGHT, Leaving::CAPTURED>(m, colour, s, stop); break;
+        case BISHOP: attacks_taken_away<BISHOP, Leaving::CAPTURED>(m, colour, s, stop); break;
+        case ROOK: attacks_taken_away<ROOK, Leaving::CAPTURED>(m, colour, s, stop); break;
+        case QUEEN: attacks_taken_away<QUEEN, Leaving::CAPTURED>(m, colour, s, stop); break;
+        case KING: attacks_taken_away<KING, Leaving::CAPTURED>(m, colour, s, stop); break;
         default: break;
     }
 }
@@ -281,14 +288,14 @@ void apply_delta(AttackMaps& m, const BoardDelta& d) {
     const PieceOnSquare mover = d.left[0];
     const PieceOnSquare arrived = d.arrived[0];
     // (1) The pieces that left, and their squares out of the sliders'.
-    const int pass = (diagonal || straight) && d.filled_count ? d.filled[0] : NO_PASS;
-    attacks_taken_away<TYPE, true, false>(m, mover.code >> 3, mover.square, pass, 0);
+    const int pass = (diagonal || straight) && d.filled_count ? d.filled[0] : NO_SQUARE;
+    attacks_taken_away<TYPE, Leaving::MOVER>(m, mover.code >> 3, mover.square, pass);
     if (diagonal) m.sliders[0] &= ~square_bit(mover.square);
     if (straight) m.sliders[1] &= ~square_bit(mover.square);
     if (d.left_count > 1) {
         const PieceOnSquare other = d.left[1];
         if (TYPE == KING && d.arrived_count > 1)
-            attacks_taken_away<ROOK, false, false, true>(m, other.code >> 3, other.square, 0, mover.square);
+            attacks_taken_away<ROOK, Leaving::CASTLING_ROOK>(m, other.code >> 3, other.square, mover.square);
         else piece_taken_away(m, other.code, other.square, mover.square);
         m.sliders[0] &= ~square_bit(other.square);
         m.sliders[1] &= ~square_bit(other.square);

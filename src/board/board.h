@@ -151,6 +151,25 @@ inline uint64_t occupied_set() { return colour_set[WHITE] | colour_set[BLACK]; }
 inline constexpr uint64_t square_bit(int s) { return uint64_t(1) << ((s + (s & 7)) >> 1); }
 inline constexpr int bit_index(int s) { return (s + (s & 7)) >> 1; }
 inline constexpr int square_of_bit(int i) { return i + (i & 56); }
+// The bits of a square set, counted and scanned: the one set of helpers of
+// every layer. The scans take a set that is not empty: they have no case for
+// 0, which std::countr_zero and countl_zero test for on a target without BMI.
+inline constexpr int lowest_bit(uint64_t set) { return __builtin_ctzll(set); }
+inline constexpr int highest_bit(uint64_t set) { return 63 - __builtin_clzll(set); }
+// By shifts and adds: std::popcount is a library call in g++ where the target
+// has no popcnt instruction (the release builds do not assume one).
+inline constexpr int bit_count(uint64_t set) {
+    set -= (set >> 1) & 0x5555555555555555ULL;
+    set = (set & 0x3333333333333333ULL) + ((set >> 2) & 0x3333333333333333ULL);
+    set = (set + (set >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return int((set * 0x0101010101010101ULL) >> 56);
+}
+// The bits of a number below 16 by a table, one load where the evaluation
+// counts four squares at a time.
+inline constexpr int bit_count_below_16(unsigned four) {
+    constexpr uint8_t bits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+    return bits[four];
+}
 // square_bit by table, one load where make/unmake would compute it on every move.
 inline constexpr std::array<uint64_t, 128> square_bits = [] {
     std::array<uint64_t, 128> t{};
@@ -344,7 +363,11 @@ void make_null_move();
 // Takes make_null_move back: the state of the ply it was made at.
 void unmake_null_move();
 
-// Centipawns by piece code; EMPTY (16) reads 0.
+// Centipawns by piece code; EMPTY (16) reads 0. The material of a position
+// (PlyRecord::material, kept by make_move) and the victim and attacker values
+// of the move order and the search's pruning; the evaluation takes its piece
+// values from here (KNIGHT_VALUE ..., eval.h). The exchange tables count in
+// whole pawns instead (piece_units, eval.h), to fit their bytes.
 inline constexpr int32_t piece_value[17] = {0,   100, 330, 330, 530,  1050,  10000, 0, 0,
                                             100, 330, 330, 530, 1050, 10000, 0,     0};
 

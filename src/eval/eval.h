@@ -5,7 +5,6 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cassert>
 #include <cstdint>
 
@@ -35,13 +34,13 @@ extern const SquareTable king_mg_pst;
 extern const SquareTable king_eg_pst;
 extern const SquareTable king_zone_base;
 
-// The evaluation's piece values, and the tables above with them added, so that
-// a piece's score is one read.
-inline constexpr int32_t KNIGHT_VALUE = 330;
-inline constexpr int32_t BISHOP_VALUE = 330;
-inline constexpr int32_t ROOK_VALUE = 530;
-inline constexpr int32_t QUEEN_VALUE = 1050;
-inline constexpr int32_t KING_VALUE = 10000;
+// The evaluation's piece values, the board's material values (piece_value),
+// and the tables above with them added, so that a piece's score is one read.
+inline constexpr int32_t KNIGHT_VALUE = piece_value[KNIGHT];
+inline constexpr int32_t BISHOP_VALUE = piece_value[BISHOP];
+inline constexpr int32_t ROOK_VALUE = piece_value[ROOK];
+inline constexpr int32_t QUEEN_VALUE = piece_value[QUEEN];
+inline constexpr int32_t KING_VALUE = piece_value[KING];
 extern const SquareTable knight_placed;
 extern const SquareTable bishop_placed;
 extern const SquareTable rook_placed;
@@ -84,7 +83,9 @@ inline constexpr int32_t passed_pawn_bonus[2][8] = {{0, 5, 10, 20, 35, 55, 90, 0
 
 // ---- Exchange tables -----------------------------------------------------------
 
-// Pawn units by piece code; EMPTY (16) reads 0.
+// Pawn units by piece code, EMPTY (16) reads 0: piece_value in whole pawns
+// (a bishop and a knight 3, a king 100), the scale of the exchange tables,
+// whose entries are bytes.
 inline constexpr int32_t piece_units[17] = {0, 1, 3, 3, 5, 10, 100, 0, 0, 1, 3, 3, 5, 10, 100, 0, 0};
 // Attack-map kind bit by piece type.
 inline constexpr int32_t kind_bit[8] = {0, 8, 16, 16, 32, 64, 128, 0};

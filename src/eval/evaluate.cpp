@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The static evaluation: pieces, the pawn cache, the blend of middlegame and endgame, and the evaluation cache.
-#include <bit>
 
 #include "eval/eval.h"
 
@@ -104,10 +103,7 @@ PawnEntry& pawn_entry(const uint64_t pawns[2], int tables) {
 // round the board edge lands on file a or h, outside the four files.
 int centre_pawn_control(uint64_t pawns, int c) {
     const uint64_t attacked = c == WHITE ? (pawns << 7) | (pawns << 9) : (pawns >> 9) | (pawns >> 7);
-    const unsigned four = unsigned(attacked >> (c == WHITE ? 34 : 26)) & 15;
-    // Bits of a four-bit number (std::popcount is a library call without a popcnt instruction).
-    constexpr uint8_t bits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
-    return bits[four];
+    return bit_count_below_16(unsigned(attacked >> (c == WHITE ? 34 : 26)) & 15);
 }
 
 // The files (bit 0 file a) without a pawn of a set of bits rank * 8 + file.

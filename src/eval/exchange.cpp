@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The exchange tables, and the capture gain and hanging value read off the attack maps.
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "eval/eval.h"
@@ -24,7 +23,7 @@ constexpr std::array<uint8_t, 256> build_remaining_attackers() {
     for (int x = 0; x < 256; ++x) {
         const int kinds = x >> 3;
         int y = x;
-        if ((x & 7) <= std::popcount(unsigned(kinds)) && kinds) y &= ~((kinds & -kinds) << 3);
+        if ((x & 7) <= bit_count(unsigned(kinds)) && kinds) y &= ~((kinds & -kinds) << 3);
         y -= 1;
         t[x] = uint8_t(y < 0 ? 0 : y);
     }

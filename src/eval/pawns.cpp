@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Pawn structure: doubled, unsupported and passed pawns.
-#include <bit>
 
 #include "eval/eval.h"
 
@@ -40,8 +39,7 @@ constexpr uint64_t RANKS_7_8 = RANKS_1_2 << 48;
     const uint64_t behind = occupied_set() & (FILE_A << file_of(square)) &
                             (colour == WHITE ? (uint64_t(1) << i) - 1 : ~((uint64_t(2) << i) - 1));
     if (behind) {
-        const int code =
-            board[square_of_bit(colour == WHITE ? 63 - std::countl_zero(behind) : std::countr_zero(behind))];
+        const int code = board[square_of_bit(colour == WHITE ? highest_bit(behind) : lowest_bit(behind))];
         if ((code & 7) == ROOK) v += (code >> 3) == colour ? 20 : -20;
     }
 
@@ -71,13 +69,6 @@ uint64_t fill_down(uint64_t b) {
 // The squares beside those of the set, on the files left and right of them.
 uint64_t beside(uint64_t b) { return (b & ~FILE_H) << 1 | (b & ~FILE_A) >> 1; }
 
-int bit_count(uint64_t b) {
-    b -= (b >> 1) & 0x5555555555555555ULL;
-    b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
-    b = (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-    return int((b * 0x0101010101010101ULL) >> 56);
-}
-
 }  // namespace
 
 void pawn_weaknesses(int c, const uint64_t pawns[2], int32_t& mg, int32_t& eg, uint64_t& passed) {
@@ -105,7 +96,7 @@ int passed_pawn_score(int colour, int square, int rank) { return passed_value(co
 
 void score_passed_pawns(int c, uint64_t passed) {
     for (; passed; passed &= passed - 1) {
-        const int i = std::countr_zero(passed);
+        const int i = lowest_bit(passed);
         const int s = square_of_bit(i);
         const int v = passed_value(c, s, rank_of(s));
         eg_score[c] += v;

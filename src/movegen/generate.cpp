@@ -159,7 +159,8 @@ inline MoveEntry* all_slider_moves(MoveEntry* out, int us, int them, Keep keep) 
 // and double step; a capture or push from the seventh rank promotes. One copy
 // for positions without an en-passant target, whose capture steps then need
 // no test for it.
-template <bool EN_PASSANT, class Keep>
+enum class EnPassant { NONE, POSSIBLE };
+template <EnPassant EP, class Keep>
 inline MoveEntry* pawn_moves_of(MoveEntry* out, int us, int them, Keep keep) {
     const int* ps = pawn_steps[us];
     for (int s = list_first(us * 8 + PAWN); s < LIST_END; s = piece_links[s].next) {
@@ -170,7 +171,7 @@ inline MoveEntry* pawn_moves_of(MoveEntry* out, int us, int them, Keep keep) {
                 if (!keep(t)) continue;
                 if (seventh) out = add_promotions<Keep>(out, s, t, MOVE_PAWN | MOVE_CAPTURE);
                 else out = add(out, s, t, MOVE_PAWN | MOVE_CAPTURE);
-            } else if (EN_PASSANT && t == enpassant && keep.en_passant(t)) {
+            } else if (EP == EnPassant::POSSIBLE && t == enpassant && keep.en_passant(t)) {
                 out = add(out, s, t, MOVE_PAWN | MOVE_EP | MOVE_CAPTURE);
             }
         }
@@ -189,8 +190,8 @@ inline MoveEntry* pawn_moves_of(MoveEntry* out, int us, int them, Keep keep) {
 
 template <class Keep>
 inline MoveEntry* pawn_moves(MoveEntry* out, int us, int them, Keep keep) {
-    return enpassant == NO_SQUARE ? pawn_moves_of<false>(out, us, them, keep)
-                                  : pawn_moves_of<true>(out, us, them, keep);
+    return enpassant == NO_SQUARE ? pawn_moves_of<EnPassant::NONE>(out, us, them, keep)
+                                  : pawn_moves_of<EnPassant::POSSIBLE>(out, us, them, keep);
 }
 
 // A castling move, when its right is kept, the squares between king and rook
@@ -248,7 +249,7 @@ inline MoveEntry* slider_evasions(MoveEntry* out, int code, uint64_t occupied, u
             const int t = ray_stop<decltype(dir)::value>(i, occupied);
             const uint64_t hit = (line_rays.ray[r][i] ^ line_rays.ray[r][t]) & meets;
             if (!hit) return;
-            const int h = __builtin_ctzll(hit);
+            const int h = lowest_bit(hit);
             out = add(out, s, square_of_bit(h), theirs >> h & 1 ? Move(MOVE_CAPTURE) : Move(0));
         });
     }
