@@ -348,11 +348,15 @@ int set_board(const char* fen);
 // castling, fifty, key, pawn sets) and the board delta, which names the captured piece, in ply_stack[search_ply],
 // gives the next record its material, raises search_ply and ply, writes
 // the move and new key into the history, and swaps side and xside. It does
-// not test legality: the caller tests the mover's king. Returns 0.
-int make_move(Move move);
-// Takes back the move made last from this position (the same move word):
-// everything make_move changed is as before it. Returns 0.
-int unmake_move(Move move);
+// not test legality: the caller tests the mover's king.
+void make_move(Move move);
+// Takes back the move made last from this position (the same move word): the
+// board, the square sets, the position state, the key and search_ply are as
+// before it, but not the piece lists' order: a captured piece comes back at
+// the head of its list, and a promoted pawn at the head of the pawns'. A
+// caller outside the search that makes and unmakes moves puts the order back
+// itself (the lists' order is the move order).
+void unmake_move(Move move);
 
 // The null move: passes the turn without touching the board or the piece
 // lists. Saves en passant, castling, fifty and key in this ply's record

@@ -39,7 +39,7 @@ int32_t board_material() {
     return sum;
 }
 
-int make_move(Move move) {
+void make_move(Move move) {
     const int from = move_from(move);
     const int to = move_to(move);
     PlyRecord& r = ply_stack[search_ply];
@@ -149,10 +149,9 @@ int make_move(Move move) {
     assert(board_consistent());
     assert(n.material - r.material == board_material() - material_before);
     assert((hash_key ^ r.saved_hash_key) == (compute_key() ^ scratch_key_before));
-    return 0;
 }
 
-int unmake_move(Move move) {
+void unmake_move(Move move) {
     const int from = move_from(move);
     const int to = move_to(move);
 
@@ -206,7 +205,6 @@ int unmake_move(Move move) {
     }
 
     assert(board_consistent());
-    return 0;
 }
 
 void make_null_move() {

@@ -253,40 +253,29 @@ TEST(BoardFen, CastlingRightsNeedKingAndRookAtHome) {
     }
 }
 
-// Our piece keys: SplitMix64 from state 0 over code 0..14, square 0..127, then
-// the eight rook entries that castling moves touch.
-TEST(BoardKeys, PieceKeysFollowSplitMixRule) {
-    uint64_t state = 0;
-    auto splitmix = [&state] {
-        state += 0x9E3779B97F4A7C15ULL;
-        uint64_t z = state;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    };
-    struct Fixed {
+// The keys are fixed data: the positions' keys, and with them the table's
+// entries and every search, stay what they were. The eight rook entries that
+// castling moves touch have fixed values of their own; every other entry in
+// use is pinned by the XOR of all of them (a change to any one key shows
+// there) and by the key of the start position, which `board` prints.
+TEST(BoardKeys, FixedValues) {
+    const struct {
         int code, square;
         uint64_t key;
-    };
-    const Fixed fixed[] = {
+    } rooks[] = {
         {WHITE_ROOK, A1, 0x5cd1e19b3889da6cULL}, {WHITE_ROOK, D1, 0x5328e60b75f45cf6ULL},
         {WHITE_ROOK, F1, 0x18bc652314464b68ULL}, {WHITE_ROOK, H1, 0x3f6f628f644cc580ULL},
         {BLACK_ROOK, A8, 0xbe63d25c69e39125ULL}, {BLACK_ROOK, D8, 0x645cadfabee7fcffULL},
         {BLACK_ROOK, F8, 0x295bc481bdb72b98ULL}, {BLACK_ROOK, H8, 0xeaf751b36b062bcdULL},
     };
-    int mismatches = 0;
-    for (int c = 0; c < 15; ++c)
-        for (int s = 0; s < 128; ++s) {
-            uint64_t expected = splitmix();
-            for (const auto& f : fixed)
-                if (f.code == c && f.square == s) expected = f.key;
-            if (piece_keys[c][s] != expected && ++mismatches <= 5)
-                ADD_FAILURE() << "piece_keys[" << c << "][" << s << "] = " << std::hex << piece_keys[c][s]
-                              << ", expected " << expected;
-        }
-    EXPECT_EQ(mismatches, 0);
-    // The first SplitMix64 output from state 0.
-    EXPECT_EQ(piece_keys[0][0], 0xe220a8397b1dcdafULL);
+    for (const auto& r : rooks) EXPECT_EQ(piece_keys[r.code][r.square], r.key) << r.code << " " << r.square;
+    uint64_t all = 0;
+    for (int c : {1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14})
+        for (int s = 0; s < 128; ++s)
+            if (on_board(s)) all ^= piece_keys[c][s];
+    EXPECT_EQ(all, 0x60b5b43f694bea0fULL) << std::hex << all;
+    test::setup(START_FEN);
+    EXPECT_EQ(hash_key, 0x16bd4f423d2a1888ULL);
 
     const uint64_t castle_expected[16] = {
         0x7902cc016099d570ULL, 0x47f06b275c171da0ULL, 0x2f0f5e85685de4e1ULL, 0x70ff7fe54f703da5ULL,

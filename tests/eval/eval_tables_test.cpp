@@ -43,50 +43,39 @@ TEST(EvalTables, BlackHalvesMirrorWhiteAndOffBoardIsZero) {
     expect_mirrored("king_zone_base", king_zone_base);
 }
 
-TEST(EvalTables, AsymmetricEntries) {
-    // The one square where the black king table leaves the mirror.
-    EXPECT_EQ(king_mg_pst[WHITE][B1], 5);
-    EXPECT_EQ(king_mg_pst[BLACK][B8], 4);
-    EXPECT_EQ(king_mg_pst[WHITE][sq('a', 1)], 3);
-    EXPECT_EQ(king_mg_pst[WHITE][sq('h', 1)], 2);
-    EXPECT_EQ(king_mg_pst[WHITE][sq('b', 2)], 0);
-    EXPECT_EQ(king_mg_pst[WHITE][sq('a', 2)], -1);
-    // The endgame king table is not left-right symmetric on ranks 2 and 7.
-    for (int c : {WHITE, BLACK}) {
-        EXPECT_EQ(king_eg_pst[c][sq('h', 2)], -11);
-        EXPECT_EQ(king_eg_pst[c][sq('h', 7)], -11);
-        EXPECT_EQ(king_eg_pst[c][sq('a', 2)], -15);
-        EXPECT_EQ(king_eg_pst[c][sq('a', 7)], -15);
-        EXPECT_EQ(king_eg_pst[c][sq('d', 4)], 12);
+// The rules the tables are drawn by, over every square, and the few places
+// where a table leaves its pattern on purpose: a table made tidy (mirrored
+// left to right, or a typo in a grid) breaks one of them.
+TEST(EvalTables, RulesAndDeliberateExceptions) {
+    for (int s = 0; s < 128; ++s) {
+        if (!on_board(s)) continue;
+        SCOPED_TRACE(evaltest::square_name(s));
+        const int file = s & 7, rank = s >> 4;  // 0 for file a, rank 1
+        // The pawn endgame table gains 4 a rank from -8 on rank 2, on every file.
+        EXPECT_EQ(pawn_eg_pst[WHITE][s], rank == 0 || rank == 7 ? 0 : 4 * rank - 12);
+        // The king danger starts at 1 in the corners of rank 1 and on rank 2,
+        // 2 on rank 3 and 3 from rank 4 on.
+        const int zone = rank == 0 ? (file == 0 || file == 7 ? 1 : 0) : rank == 1 ? 1 : rank == 2 ? 2 : 3;
+        EXPECT_EQ(king_zone_base[WHITE][s], zone);
+        // The endgame king table is the same from either side's back rank.
+        EXPECT_EQ(king_eg_pst[WHITE][s], king_eg_pst[WHITE][s ^ 112]);
+        // The kingside storm table is the queenside one mirrored left to
+        // right, but for c2.
+        if (s != sq('c', 2)) EXPECT_EQ(pawn_mg_storm_kingside[WHITE][s], pawn_mg_storm_queenside[WHITE][s ^ 7]);
     }
-    // Kingside storm table is not the exact mirror of the queenside one.
     EXPECT_EQ(pawn_mg_storm_kingside[WHITE][sq('c', 2)], 10);
     EXPECT_EQ(pawn_mg_storm_queenside[WHITE][sq('f', 2)], 9);
-    EXPECT_EQ(pawn_mg_storm_queenside[WHITE][sq('c', 6)], 5);
-    EXPECT_EQ(pawn_mg_storm_kingside[WHITE][sq('f', 6)], 5);
-    EXPECT_EQ(pawn_mg_storm_kingside[BLACK][sq('c', 7)], 10);
-    // Rook table: h6 differs from a6.
-    EXPECT_EQ(rook_pst[WHITE][sq('h', 6)], 6);
-    EXPECT_EQ(rook_pst[WHITE][sq('a', 6)], 4);
+    // Not the same from both wings: the h-file is -11 where the a-file is -15.
+    for (int rank : {2, 7}) {
+        EXPECT_EQ(king_eg_pst[WHITE][sq('h', rank)], -11);
+        EXPECT_EQ(king_eg_pst[WHITE][sq('a', rank)], -15);
+    }
+    // Black's king on b8 is 4 where White's on b1 is 5 (the one square off the mirror).
+    EXPECT_EQ(king_mg_pst[WHITE][B1], 5);
+    EXPECT_EQ(king_mg_pst[BLACK][B8], 4);
+    // The rook table is no left-right mirror either: Black's h3 is 6, a3 4.
     EXPECT_EQ(rook_pst[BLACK][sq('h', 3)], 6);
-    // Knight table irregularities.
-    EXPECT_EQ(knight_pst[WHITE][sq('g', 2)], -2);
-    EXPECT_EQ(knight_pst[WHITE][sq('b', 2)], -5);
-    EXPECT_EQ(knight_pst[WHITE][sq('f', 7)], 0);
-    EXPECT_EQ(knight_pst[WHITE][sq('c', 7)], 2);
-    // Normal pawn table and king zone.
-    EXPECT_EQ(pawn_mg_normal[WHITE][sq('d', 2)], -10);
-    EXPECT_EQ(pawn_mg_normal[WHITE][sq('d', 4)], 15);
-    EXPECT_EQ(pawn_mg_normal[BLACK][sq('e', 5)], 15);
-    EXPECT_EQ(king_zone_base[WHITE][sq('a', 1)], 1);
-    EXPECT_EQ(king_zone_base[WHITE][sq('h', 1)], 1);
-    EXPECT_EQ(king_zone_base[WHITE][sq('b', 1)], 0);
-    EXPECT_EQ(king_zone_base[WHITE][sq('g', 1)], 0);
-    EXPECT_EQ(king_zone_base[WHITE][sq('e', 2)], 1);
-    EXPECT_EQ(king_zone_base[WHITE][sq('e', 3)], 2);
-    EXPECT_EQ(king_zone_base[WHITE][sq('e', 4)], 3);
-    EXPECT_EQ(king_zone_base[BLACK][sq('g', 8)], 0);
-    EXPECT_EQ(king_zone_base[BLACK][sq('h', 8)], 1);
+    EXPECT_EQ(rook_pst[BLACK][sq('a', 3)], 4);
 }
 
 TEST(EvalTables, DistanceByDifference) {

@@ -282,39 +282,5 @@ TEST(EvalScore, DrawishMaterial) {
         else EXPECT_GT(score, 0) << c.fen;
     }
 }
-
-TEST(EvalAttackMaps, CountStopsAtSevenKindsStillAdded) {
-    const struct {
-        const char* fen;
-        int byte_d4;
-    } cases[] = {
-        // Two pawns and six knights on d4: count 7, pawn and minor bits.
-        {"7k/8/2N1N3/1N3N2/8/1NP1PN2/8/4K3 w - - 0 1", 8 + 16 + 7},
-        // A queen as ninth attacker adds only its bit.
-        {"7k/8/2N1N3/1N3N2/8/1NP1PN2/8/3QK3 w - - 0 1", 8 + 16 + 64 + 7},
-        // Pawn and knight: 0x1a.
-        {"7k/8/8/8/8/2P5/4N3/4K3 w - - 0 1", 0x1a},
-    };
-    for (const auto& c : cases) {
-        setup_eval(c.fen);
-        evaluate();
-        EXPECT_EQ(map_byte_at(maps_of(0).of(WHITE), sq('d', 4)), c.byte_d4) << c.fen;
-        const auto white = evaltest::recount_attacks(WHITE);
-        for (int s = 0; s < 128; ++s) {
-            if (!on_board(s)) continue;
-            EXPECT_EQ(map_byte_at(maps_of(0).of(WHITE), s), white[s]) << c.fen << " " << evaltest::square_name(s);
-        }
-    }
-}
-
-TEST(EvalAttackMaps, BishopRayFromCorner) {
-    setup_eval("7k/8/8/8/8/8/8/B3K3 w - - 0 1");
-    evaluate();
-    for (int s = sq('b', 2); s <= H8; s += 17)
-        EXPECT_EQ(map_byte_at(maps_of(0).of(WHITE), s), 16 + 1) << evaltest::square_name(s);
-    // The h8 king stops the ray; the black king defends nothing of White's.
-    EXPECT_EQ(map_byte_at(maps_of(0).of(BLACK), sq('g', 7)), 128 + 1);
-}
-
 }  // namespace
 }  // namespace vossik

@@ -64,15 +64,34 @@ TEST_F(HashTableTest, ProbeRules) {
     }
 }
 
-TEST_F(HashTableTest, MissAndEntryLayout) {
-    store_hash(12, -77, BOUND_LOWER, kMove);
-    const HashEntry& e = entry();
-    EXPECT_EQ(e.key, hash_key);
-    EXPECT_EQ(e.depth, 12);
-    EXPECT_EQ(e.score, -77);
-    EXPECT_EQ(e.word, (kMove & 0xffffff) | (uint32_t(BOUND_LOWER) << 24) | (9u << 26));
+// What a store keeps comes back whole from a probe, for every bound and in
+// every generation (the age fills the top of the entry's word): the move with
+// all its bits, the score and the bound at the stored depth, and the move
+// alone one ply deeper. Another key at the same index misses.
+TEST_F(HashTableTest, StoredEntryReadsBackWhole) {
+    const Move promotion = move_word("b7a8q", MOVE_PAWN | MOVE_CAPTURE);  // the high flag and promotion bits
+    for (const uint32_t age : {0u, 9u, 63u})
+        for (const int bound : {BOUND_UPPER, BOUND_LOWER, BOUND_EXACT}) {
+            SCOPED_TRACE(testing::Message() << "age " << age << " bound " << bound);
+            resize_hash(4);
+            search_age = age;
+            store_hash(12, -77, bound, promotion);
+            // A window that the bound decides: below the score for a lower
+            // bound, above it for an upper bound.
+            const int alpha = bound == BOUND_LOWER ? -200 : -77, beta = bound == BOUND_UPPER ? 100 : -77;
+            const HashProbe hit = probe_hash(12, alpha, beta);
+            EXPECT_TRUE(hit.cutoff);
+            EXPECT_EQ(hit.score, -77);
+            EXPECT_EQ(hit.move, promotion);
+            EXPECT_EQ(hit.no_null, bound == BOUND_UPPER);
+            const HashProbe deeper = probe_hash(13, alpha, beta);
+            EXPECT_FALSE(deeper.cutoff);
+            EXPECT_EQ(deeper.move, promotion);
+            // A shallower store of the same generation leaves the entry.
+            store_hash(11, 5, BOUND_EXACT, kMove);
+            EXPECT_EQ(probe_hash(12, alpha, beta).move, promotion);
+        }
 
-    // Another key at the same index misses: no move, no cut, null move untouched.
     hash_key += uint64_t(hash_count);
     const HashProbe r = probe_hash(4, -500, 500);
     EXPECT_FALSE(r.cutoff);
