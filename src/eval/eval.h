@@ -103,6 +103,88 @@ void init_exchange_table();
 int capture_gain(const AttackMaps& maps, int from, int to);
 int hung_value(const AttackMaps& maps, int colour);
 
+// ---- What an evaluation records ---------------------------------------------------
+
+// The search's evaluation records only its score; an explanation records each
+// term too, in eval_terms. The procedures below that take a Record are the
+// search's with Record::SCORE, in which the explanation's lines are left out
+// by `if constexpr` (so that nothing of them reaches the compiler's code).
+enum class Record { SCORE, TERMS };
+
+// The terms, in the order the explanation lists them. Penalties are negative.
+enum Term : int {
+    MATERIAL,           // the piece values (the kings' cancel and are left out)
+    PLACEMENT,          // the piece-square tables, the pawns' chosen by the kings' files
+    KNIGHT_OUTPOSTS,    // knights that an own pawn defends
+    MOBILITY,           // bishops and rooks, by the empty squares they reach
+    BISHOP_PAIR,        // two bishops or more, less with more pawns
+    ROOK_FILES,         // rooks on files without own pawns, more without any
+    ROOK_SEVENTH,       // rooks on the seventh rank (endgame only)
+    DOUBLED_PAWNS,      // each pawn with another own pawn on its file
+    UNSUPPORTED_PAWNS,  // pawns that no own pawn beside can support
+    PASSED_PAWNS,       // half their value in the middlegame
+    KING_SHELTER,       // own pieces in front of the king
+    KING_DANGER,        // the square of the danger from attacks near the king
+    CENTRE_PAWNS,       // centre squares the own pawns attack
+    DEVELOPMENT,        // knights and bishops at home, castling rights kept
+    TRAPPED_ROOKS,      // a rook shut in by its own king
+    TERM_COUNT
+};
+
+// The terms of the position explained last, by colour, and what blends them.
+struct EvalTerms {
+    int32_t mg[TERM_COUNT][2];
+    int32_t eg[TERM_COUNT][2];
+    int32_t material;  // the non-king material on the board, which sets the phase
+    bool drawn;        // no pawns and at most one knight or bishop a side: the score is 0
+
+    // The sum of a colour's terms in the middlegame and in the endgame.
+    int32_t mg_total(int colour) const;
+    int32_t eg_total(int colour) const;
+    // The score from white's view that the terms add up to: the differences
+    // of the sums blended, or 0 when drawn.
+    int32_t white_score() const;
+};
+extern EvalTerms eval_terms;
+
+// Adds to a term of the explanation (the same value in both phases when one is given).
+inline void note_term(Term t, int colour, int32_t mg, int32_t eg) {
+    eval_terms.mg[t][colour] += mg;
+    eval_terms.eg[t][colour] += eg;
+}
+inline void note_term(Term t, int colour, int32_t both) { note_term(t, colour, both, both); }
+// A piece's value and its square's table entry, the same in both phases.
+inline void note_piece(int colour, int32_t value, int32_t placement) {
+    note_term(MATERIAL, colour, value);
+    note_term(PLACEMENT, colour, placement);
+}
+
+// The material that sets the phase. The search's evaluation reads it from the
+// ply's record; an explanation counts it on the board, since a position set up
+// from outside has no material in its record until a search starts from it.
+template <Record R>
+inline int32_t phase_material() {
+    if constexpr (R == Record::TERMS) return eval_terms.material;
+    else return ply_stack[search_ply].material;
+}
+
+// The middlegame and the endgame score blended by the material: all
+// middlegame at OPENING_MATERIAL, all endgame at ENDGAME_MATERIAL and below,
+// truncated toward zero (the weights are not clamped above the opening's).
+// The weights are out of PHASE_SPAN.
+inline constexpr int32_t PHASE_SPAN = OPENING_MATERIAL - ENDGAME_MATERIAL;
+struct PhaseWeights {
+    int32_t mg, eg;
+};
+inline constexpr PhaseWeights phase_weights(int32_t material) {
+    if (material <= ENDGAME_MATERIAL) return {0, PHASE_SPAN};
+    return {material - ENDGAME_MATERIAL, OPENING_MATERIAL - material};
+}
+inline constexpr int32_t blend(int32_t material, int32_t mg, int32_t eg) {
+    if (material <= ENDGAME_MATERIAL) return eg;
+    return ((material - ENDGAME_MATERIAL) * mg + (OPENING_MATERIAL - material) * eg) / PHASE_SPAN;
+}
+
 // ---- Evaluation ---------------------------------------------------------------------
 
 extern int32_t mg_score[2];
@@ -140,16 +222,25 @@ int cached_evaluate(int enough = INT32_MAX);
 void reset_evaluation();
 // Starts loading the cache entry of the current position, for a cached_evaluate that follows.
 void prefetch_evaluation();
+// The evaluation of the current position term by term into eval_terms, with
+// the material counted on the board: blended, the terms give evaluate's score
+// from white's view (0 when drawn) for the position as a search from it sees
+// it. Leaves the maps, eval_output and the scores as evaluate does; the
+// caches are neither read nor filled.
+const EvalTerms& explain_evaluation();
 
 // The pawn-only terms of colour c from the pawn squares of both colours (bits
 // rank * 8 + file): doubled and unsupported pawns added to mg and eg, and the
 // passed pawns as a set of such bits. Then the scores of those passed pawns,
 // added to mg_score and eg_score.
+template <Record R = Record::SCORE>
 void pawn_weaknesses(int c, const uint64_t pawns[2], int32_t& mg, int32_t& eg, uint64_t& passed);
+template <Record R = Record::SCORE>
 void score_passed_pawns(int c, uint64_t passed);
 int passed_pawn_score(int colour, int square, int rank);
 
 // Shelter, king danger, development and trapped rooks (middlegame only).
+template <Record R = Record::SCORE>
 void score_king_safety(const AttackMaps& maps);
 
 }  // namespace vossik

@@ -9,6 +9,7 @@ int32_t mg_score[2];
 int32_t eg_score[2];
 int32_t centre_pawn_attacks[2];
 EvalOutput eval_output;
+EvalTerms eval_terms;
 
 namespace {
 
@@ -17,6 +18,7 @@ constexpr int PAWN_FIELD = 3;  // the pawns of a map word
 // Scores the knights, bishops, rooks, queens and king of colour c on the
 // maps of the position, whose slider mobility is kept with them. Inlined
 // into evaluate, where each of its two calls has a constant colour.
+template <Record R>
 [[gnu::always_inline]] inline void score_pieces(int c, EvalOutput& rec, const AttackMaps& maps, unsigned rook_files) {
     const uint16_t* const map = maps.of(c);
     const uint8_t* const mobility = maps.mobility;
@@ -31,24 +33,43 @@ constexpr int PAWN_FIELD = 3;  // the pawns of a map word
         score += knight_placed[c][s];
         ++knights;
         if (map[s] & PAWN_FIELD) score += knight_outpost[c][s];
+        if constexpr (R == Record::TERMS) {
+            note_piece(c, KNIGHT_VALUE, knight_pst[c][s]);
+            if (map[s] & PAWN_FIELD) note_term(KNIGHT_OUTPOSTS, c, knight_outpost[c][s]);
+        }
     }
     for (int s = list_first(base + BISHOP); s < LIST_END; s = piece_links[s].next) {
         score += bishop_placed[c][s] + bishop_mobility[mobility[s]];
         ++bishops;
+        if constexpr (R == Record::TERMS) {
+            note_piece(c, BISHOP_VALUE, bishop_pst[c][s]);
+            note_term(MOBILITY, c, bishop_mobility[mobility[s]]);
+        }
     }
     for (int s = list_first(base + ROOK); s < LIST_END; s = piece_links[s].next) {
         score += rook_placed[c][s] + rook_mobility[mobility[s]];
         ++rooks;
         if (relative_rank[c][s] == 6) endgame += relative_rank[c][enemy_king] == 7 ? 30 : 10;
         score += 5 * int((rook_files >> 2 * file_of(s)) & 3);
+        if constexpr (R == Record::TERMS) {
+            note_piece(c, ROOK_VALUE, rook_pst[c][s]);
+            note_term(MOBILITY, c, rook_mobility[mobility[s]]);
+            if (relative_rank[c][s] == 6) note_term(ROOK_SEVENTH, c, 0, relative_rank[c][enemy_king] == 7 ? 30 : 10);
+            note_term(ROOK_FILES, c, 5 * int((rook_files >> 2 * file_of(s)) & 3));
+        }
     }
     for (int s = list_first(base + QUEEN); s < LIST_END; s = piece_links[s].next) {
         score += queen_placed[c][s];
         ++queens;
+        if constexpr (R == Record::TERMS) note_piece(c, QUEEN_VALUE, queen_pst[c][s]);
     }
     const int k = king_square(c);
 
     if (bishops >= 2) score += 64 - 4 * (rec.piece_count[0][WHITE] + rec.piece_count[0][BLACK]);
+    if constexpr (R == Record::TERMS) {
+        note_term(PLACEMENT, c, king_mg_pst[c][k], king_eg_pst[c][k]);
+        if (bishops >= 2) note_term(BISHOP_PAIR, c, 64 - 4 * (rec.piece_count[0][WHITE] + rec.piece_count[0][BLACK]));
+    }
     rec.piece_count[1][c] = knights;
     rec.piece_count[2][c] = bishops;
     rec.piece_count[3][c] = rooks;
@@ -85,6 +106,9 @@ static_assert(sizeof(PawnEntry) == 64);
 
 constexpr int PAWN_CACHE_BITS = 10;
 PawnEntry pawn_cache[1 << PAWN_CACHE_BITS];
+// An explanation's entry, outside the cache: it is filled afresh each time, so
+// that each pawn term is noted.
+PawnEntry explained_pawns;
 
 }  // namespace
 
@@ -124,6 +148,7 @@ constexpr auto file_lanes = [] {
 }();
 
 // The pawn terms of a structure into its entry.
+template <Record R>
 void fill_pawn_entry(PawnEntry& e, const uint64_t pawns[2], int tables) {
     const SquareTable* pawn_mg[2] = {&pawn_mg_normal, &pawn_mg_normal};
     if (tables == 1) {
@@ -143,13 +168,17 @@ void fill_pawn_entry(PawnEntry& e, const uint64_t pawns[2], int tables) {
             mg += 90 + table[s];
             eg += 100 + pawn_eg_pst[c][s];
             ++count;
+            if constexpr (R == Record::TERMS) {
+                note_term(MATERIAL, c, 90, 100);
+                note_term(PLACEMENT, c, table[s], pawn_eg_pst[c][s]);
+            }
         }
         e.mg[c] = mg;
         e.eg[c] = eg;
         e.count[c] = count;
     }
     for (int c = WHITE; c <= BLACK; ++c) {
-        pawn_weaknesses(c, pawns, e.mg[c], e.eg[c], passed[c]);
+        pawn_weaknesses<R>(c, pawns, e.mg[c], e.eg[c], passed[c]);
         e.centre[c] = uint8_t(centre_pawn_control(pawns[c], c));
         e.pawns[c] = pawns[c];
     }
@@ -176,6 +205,7 @@ constexpr auto pawn_tables_by_files = [] {
 }();
 
 // The score of the position on this ply's maps, made already.
+template <Record R>
 int score_position(const AttackMaps& maps) {
     EvalOutput& rec = eval_output;
 
@@ -183,9 +213,10 @@ int score_position(const AttackMaps& maps) {
     const int tables = pawn_tables_by_files[file_of(king_square(WHITE))][file_of(king_square(BLACK))];
 
     const uint64_t pawns[2] = {pawn_set[WHITE], pawn_set[BLACK]};
-    PawnEntry& e = pawn_entry(pawns, tables);
-    if (e.tables != tables + 1 || e.pawns[WHITE] != pawns[WHITE] || e.pawns[BLACK] != pawns[BLACK])
-        fill_pawn_entry(e, pawns, tables);
+    PawnEntry& e = R == Record::TERMS ? explained_pawns : pawn_entry(pawns, tables);
+    if (R == Record::TERMS || e.tables != tables + 1 || e.pawns[WHITE] != pawns[WHITE] ||
+        e.pawns[BLACK] != pawns[BLACK])
+        fill_pawn_entry<R>(e, pawns, tables);
 
     for (int c = WHITE; c <= BLACK; ++c) {
         mg_score[c] = e.mg[c];
@@ -194,14 +225,14 @@ int score_position(const AttackMaps& maps) {
         centre_pawn_attacks[c] = e.centre[c];
         king_file_danger[c] = e.king_files[c];
     }
-    score_passed_pawns(WHITE, e.passed & pawns[WHITE]);
-    score_passed_pawns(BLACK, e.passed & pawns[BLACK]);
+    score_passed_pawns<R>(WHITE, e.passed & pawns[WHITE]);
+    score_passed_pawns<R>(BLACK, e.passed & pawns[BLACK]);
 
-    score_pieces(WHITE, rec, maps, e.rook_files[WHITE]);
-    score_pieces(BLACK, rec, maps, e.rook_files[BLACK]);
+    score_pieces<R>(WHITE, rec, maps, e.rook_files[WHITE]);
+    score_pieces<R>(BLACK, rec, maps, e.rook_files[BLACK]);
 
-    const int32_t material = ply_stack[search_ply].material;
-    if (material > ENDGAME_MATERIAL) score_king_safety(maps);
+    const int32_t material = phase_material<R>();
+    if (material > ENDGAME_MATERIAL) score_king_safety<R>(maps);
 
     int32_t d = eg_score[WHITE] - eg_score[BLACK];
     if (material > ENDGAME_MATERIAL)
@@ -211,15 +242,40 @@ int score_position(const AttackMaps& maps) {
     // No pawns and at most one minor piece a side: a draw.
     if (rec.piece_count[0][WHITE] == 0 && rec.piece_count[0][BLACK] == 0 && rec.pieces[WHITE] <= 1 &&
         rec.pieces[BLACK] <= 1 && rec.piece_count[3][WHITE] + rec.piece_count[4][WHITE] == 0 &&
-        rec.piece_count[3][BLACK] + rec.piece_count[4][BLACK] == 0)
+        rec.piece_count[3][BLACK] + rec.piece_count[4][BLACK] == 0) {
         d = 0;
+        if constexpr (R == Record::TERMS) eval_terms.drawn = true;
+    }
 
     return side == WHITE ? d : -d;
 }
 
 }  // namespace
 
-int evaluate() { return score_position(make_maps(search_ply)); }
+int evaluate() { return score_position<Record::SCORE>(make_maps(search_ply)); }
+
+int32_t EvalTerms::mg_total(int colour) const {
+    int32_t sum = 0;
+    for (const auto& term : mg) sum += term[colour];
+    return sum;
+}
+
+int32_t EvalTerms::eg_total(int colour) const {
+    int32_t sum = 0;
+    for (const auto& term : eg) sum += term[colour];
+    return sum;
+}
+
+int32_t EvalTerms::white_score() const {
+    return drawn ? 0 : blend(material, mg_total(WHITE) - mg_total(BLACK), eg_total(WHITE) - eg_total(BLACK));
+}
+
+const EvalTerms& explain_evaluation() {
+    eval_terms = EvalTerms{};
+    eval_terms.material = board_material();
+    score_position<Record::TERMS>(make_maps(search_ply));
+    return eval_terms;
+}
 
 // ---- Evaluation cache --------------------------------------------------------------
 //

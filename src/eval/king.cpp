@@ -92,29 +92,51 @@ int undeveloped(int c) {
     return items;
 }
 
+template <Record R>
+inline void trapped_rook(int c) {
+    mg_score[c] -= 60;
+    if constexpr (R == Record::TERMS) note_term(TRAPPED_ROOKS, c, -60, 0);
+}
+
 }  // namespace
 
+template <Record R>
 void score_king_safety(const AttackMaps& maps) {
     const int kw = king_square(WHITE);
     const int kb = king_square(BLACK);
 
-    mg_score[WHITE] += shield(WHITE, kw + 15) + shield(WHITE, kw + 16) + shield(WHITE, kw + 17) +
-                       half_shield(WHITE, kw + 31) + half_shield(WHITE, kw + 32) + half_shield(WHITE, kw + 33);
-    mg_score[BLACK] += shield(BLACK, kb - 16) + shield(BLACK, kb - 15) + shield(BLACK, kb - 17) +
-                       half_shield(BLACK, kb - 31) + half_shield(BLACK, kb - 32) + half_shield(BLACK, kb - 33);
+    const int32_t shelter_w = shield(WHITE, kw + 15) + shield(WHITE, kw + 16) + shield(WHITE, kw + 17) +
+                              half_shield(WHITE, kw + 31) + half_shield(WHITE, kw + 32) + half_shield(WHITE, kw + 33);
+    mg_score[WHITE] += shelter_w;
+    if constexpr (R == Record::TERMS) note_term(KING_SHELTER, WHITE, shelter_w, 0);
+    const int32_t shelter_b = shield(BLACK, kb - 16) + shield(BLACK, kb - 15) + shield(BLACK, kb - 17) +
+                              half_shield(BLACK, kb - 31) + half_shield(BLACK, kb - 32) + half_shield(BLACK, kb - 33);
+    mg_score[BLACK] += shelter_b;
+    if constexpr (R == Record::TERMS) note_term(KING_SHELTER, BLACK, shelter_b, 0);
 
     const int dw = king_danger(maps, WHITE, kw);
     const int db = king_danger(maps, BLACK, kb);
     mg_score[WHITE] -= dw * dw;
     mg_score[BLACK] -= db * db;
+    if constexpr (R == Record::TERMS) {
+        note_term(KING_DANGER, WHITE, -dw * dw, 0);
+        note_term(KING_DANGER, BLACK, -db * db, 0);
+    }
 
-    for (int c = WHITE; c <= BLACK; ++c)
+    for (int c = WHITE; c <= BLACK; ++c) {
         mg_score[c] += 5 * centre_pawn_attacks[c] - development_penalty[undeveloped(c)];
+        if constexpr (R == Record::TERMS) {
+            note_term(CENTRE_PAWNS, c, 5 * centre_pawn_attacks[c], 0);
+            note_term(DEVELOPMENT, c, -development_penalty[undeveloped(c)], 0);
+        }
+    }
 
-    if ((kw == F1 || kw == G1) && (board[H1] == WHITE_ROOK || board[G1] == WHITE_ROOK)) mg_score[WHITE] -= 60;
-    if ((kw == C1 || kw == D1) && (board[A1] == WHITE_ROOK || board[B1] == WHITE_ROOK)) mg_score[WHITE] -= 60;
-    if ((kb == F8 || kb == G8) && (board[H8] == BLACK_ROOK || board[G8] == BLACK_ROOK)) mg_score[BLACK] -= 60;
-    if ((kb == C8 || kb == D8) && (board[A8] == BLACK_ROOK || board[B8] == BLACK_ROOK)) mg_score[BLACK] -= 60;
+    if ((kw == F1 || kw == G1) && (board[H1] == WHITE_ROOK || board[G1] == WHITE_ROOK)) trapped_rook<R>(WHITE);
+    if ((kw == C1 || kw == D1) && (board[A1] == WHITE_ROOK || board[B1] == WHITE_ROOK)) trapped_rook<R>(WHITE);
+    if ((kb == F8 || kb == G8) && (board[H8] == BLACK_ROOK || board[G8] == BLACK_ROOK)) trapped_rook<R>(BLACK);
+    if ((kb == C8 || kb == D8) && (board[A8] == BLACK_ROOK || board[B8] == BLACK_ROOK)) trapped_rook<R>(BLACK);
 }
+template void score_king_safety<Record::SCORE>(const AttackMaps&);
+template void score_king_safety<Record::TERMS>(const AttackMaps&);
 
 }  // namespace vossik

@@ -19,6 +19,7 @@ constexpr uint64_t RANKS_7_8 = RANKS_1_2 << 48;
 
 // Inlined into the evaluation's loop over the passed pawns, where a call
 // saved and restored six registers.
+template <Record R>
 [[gnu::always_inline]] inline int passed_value(int colour, int square, int rank) {
     const int32_t bonus = passed_pawn_bonus[colour][rank];
     const int forward = colour == WHITE ? 16 : -16;
@@ -43,7 +44,7 @@ constexpr uint64_t RANKS_7_8 = RANKS_1_2 << 48;
         if ((code & 7) == ROOK) v += (code >> 3) == colour ? 20 : -20;
     }
 
-    if (ply_stack[search_ply].material <= ENDGAME_MATERIAL - 1) {
+    if (phase_material<R>() <= ENDGAME_MATERIAL - 1) {
         const int enemy_king = king_square(colour ^ 1);
         const int own_king = king_square(colour);
         const int de = distance[enemy_king > square ? enemy_king - square : square - enemy_king];
@@ -71,6 +72,7 @@ uint64_t beside(uint64_t b) { return (b & ~FILE_H) << 1 | (b & ~FILE_A) >> 1; }
 
 }  // namespace
 
+template <Record R>
 void pawn_weaknesses(int c, const uint64_t pawns[2], int32_t& mg, int32_t& eg, uint64_t& passed) {
     const uint64_t own = pawns[c];
     const uint64_t enemy = pawns[c ^ 1];
@@ -90,18 +92,28 @@ void pawn_weaknesses(int c, const uint64_t pawns[2], int32_t& mg, int32_t& eg, u
     const int weak = bit_count(unsupported);
     mg -= 4 * doubled + 7 * weak;
     eg -= 7 * doubled + 14 * weak;
+    if constexpr (R == Record::TERMS) {
+        note_term(DOUBLED_PAWNS, c, -4 * doubled, -7 * doubled);
+        note_term(UNSUPPORTED_PAWNS, c, -7 * weak, -14 * weak);
+    }
 }
+template void pawn_weaknesses<Record::SCORE>(int, const uint64_t[2], int32_t&, int32_t&, uint64_t&);
+template void pawn_weaknesses<Record::TERMS>(int, const uint64_t[2], int32_t&, int32_t&, uint64_t&);
 
-int passed_pawn_score(int colour, int square, int rank) { return passed_value(colour, square, rank); }
+int passed_pawn_score(int colour, int square, int rank) { return passed_value<Record::SCORE>(colour, square, rank); }
 
+template <Record R>
 void score_passed_pawns(int c, uint64_t passed) {
     for (; passed; passed &= passed - 1) {
         const int i = lowest_bit(passed);
         const int s = square_of_bit(i);
-        const int v = passed_value(c, s, rank_of(s));
+        const int v = passed_value<R>(c, s, rank_of(s));
         eg_score[c] += v;
         mg_score[c] += v / 2;
+        if constexpr (R == Record::TERMS) note_term(PASSED_PAWNS, c, v / 2, v);
     }
 }
+template void score_passed_pawns<Record::SCORE>(int, uint64_t);
+template void score_passed_pawns<Record::TERMS>(int, uint64_t);
 
 }  // namespace vossik

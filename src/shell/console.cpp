@@ -221,6 +221,7 @@ void print_command_list() {
         "  evasions            list the check evasions\n"
         "  attacks             show both sides' attack maps\n"
         "  hung                the material the opponent threatens, in centipawns\n"
+        "  explain             the evaluation term by term, and how it is blended\n"
         "  perft N             count the legal move sequences of lengths 1 to N\n"
         "  think N, hint       search for N seconds (hint: 5) and print the reports\n"
         "  bench               search the ten benchmark positions\n"

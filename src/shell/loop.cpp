@@ -80,6 +80,7 @@ constexpr Command commands[] = {
     {"perft", cmd_perft},
     {"attacks", cmd_attacks},
     {"hung", cmd_hung},
+    {"explain", cmd_explain},
     {"moves", cmd_moves},
     {"evasions", cmd_evasions},
     {"captures", cmd_captures},

@@ -203,6 +203,8 @@ void cmd_move();
 void cmd_setboard();
 void cmd_undo();
 void cmd_perft();
+// The evaluation of the position term by term (explain.cpp).
+void cmd_explain();
 void cmd_help();
 // The console and UCI commands, one screen (help, and --help on the command line).
 void print_command_list();

@@ -18,17 +18,8 @@
 namespace vossik {
 namespace {
 
+using evaltest::legal_moves;
 using evaltest::setup_eval;
-
-// The ten benchmark positions, then sparse ones.
-const char* const extra_starts[] = {
-    // Sparse positions: the endgame blend, passed pawns, promotions.
-    "r3k2r/pppq1ppp/2n5/8/8/2N5/PPPQ1PPP/R3K2R w KQkq - 0 1",
-    "4k3/pp3ppp/8/8/8/8/PP3PPP/4K3 w - - 0 1",
-    "8/5pk1/6p1/8/8/6P1/R4PK1/r7 w - - 0 1",
-    "8/P5pk/8/8/8/8/1p4PK/8 w - - 0 1",
-    "2b1k3/8/8/3n4/8/2N5/8/2B1K3 b - - 0 1",
-};
 
 struct Sample {
     std::string fen;
@@ -67,25 +58,12 @@ std::array<uint8_t, 256> copy_maps(int p) {
     return out;
 }
 
-std::vector<Move> legal_moves() {
-    generate_moves();
-    std::vector<Move> legal;
-    for (int i = list_start(); i < list_end(); ++i) {
-        const Move m = move_buffer[i].move;
-        make_move(m);
-        if (!attacked_by(side, king_square(xside))) legal.push_back(m);
-        unmake_move(m);
-    }
-    return legal;
-}
-
 // Plays random legal moves from a start position, checking the maps at each
 // ply; returns the positions met with their scores.
 std::vector<Sample> playout(const char* start, std::mt19937& rng, int max_plies, Failures& failures) {
     std::vector<Sample> samples;
-    setup_eval(start);
     std::array<uint8_t, 256> previous{};
-    for (int step = 0;; ++step) {
+    evaltest::random_playout(start, rng, max_plies, [&] {
         const int score = evaluate();
         const std::string fen = evaltest::board_fen();
         samples.push_back({fen, score});
@@ -101,12 +79,7 @@ std::vector<Sample> playout(const char* start, std::mt19937& rng, int max_plies,
                 }
         }
         previous = copy_maps(search_ply);
-        if (step == max_plies) break;
-
-        const std::vector<Move> legal = legal_moves();
-        if (legal.empty()) break;
-        make_move(legal[rng() % legal.size()]);
-    }
+    });
     return samples;
 }
 
@@ -118,10 +91,8 @@ TEST(EvalProperty, RandomPlayoutsMapsAndMirrorSymmetry) {
     std::mt19937 rng(20240917u);
     Failures failures;
     int positions = 0, mirrored = 0;
-    std::vector<const char*> starts(bench_positions, bench_positions + BENCH_COUNT);
-    starts.insert(starts.end(), std::begin(extra_starts), std::end(extra_starts));
     for (int round = 0; round < 8; ++round)
-        for (const char* start : starts) {
+        for (const char* start : evaltest::playout_starts()) {
             const auto samples = playout(start, rng, 50, failures);
             for (const auto& sample : samples) {
                 ++positions;

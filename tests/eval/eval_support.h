@@ -1,19 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers shared by the evaluation tests: set-up with a known material
-// figure, FEN text of the current board, the colour mirror of a FEN, and the
-// slow attack-map recount of the attack tests.
+// figure, FEN text of the current board, the colour mirror of a FEN, the
+// slow attack-map recount of the attack tests, and random legal playouts.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "attacks/maps_support.h"
 #include "board/board.h"
 #include "eval/eval.h"
+#include "movegen/movegen.h"
+#include "shell/shell.h"
 #include "support/fixture.h"
 #include "support/names.h"
 
@@ -90,6 +95,49 @@ inline std::string mirror_fen(const std::string& fen) {
 }
 
 using attackstest::recount_attacks;
+
+// The legal moves of the current position.
+inline std::vector<Move> legal_moves() {
+    generate_moves();
+    std::vector<Move> legal;
+    for (int i = list_start(); i < list_end(); ++i) {
+        const Move m = move_buffer[i].move;
+        make_move(m);
+        if (!attacked_by(side, king_square(xside))) legal.push_back(m);
+        unmake_move(m);
+    }
+    return legal;
+}
+
+// Where the random playouts start: the ten benchmark positions, then sparse
+// ones for the endgame blend, passed pawns and promotions.
+inline std::vector<const char*> playout_starts() {
+    static const char* const sparse[] = {
+        "r3k2r/pppq1ppp/2n5/8/8/2N5/PPPQ1PPP/R3K2R w KQkq - 0 1",
+        "4k3/pp3ppp/8/8/8/8/PP3PPP/4K3 w - - 0 1",
+        "8/5pk1/6p1/8/8/6P1/R4PK1/r7 w - - 0 1",
+        "8/P5pk/8/8/8/8/1p4PK/8 w - - 0 1",
+        "2b1k3/8/8/3n4/8/2N5/8/2B1K3 b - - 0 1",
+    };
+    std::vector<const char*> starts(bench_positions, bench_positions + BENCH_COUNT);
+    starts.insert(starts.end(), std::begin(sparse), std::end(sparse));
+    return starts;
+}
+
+// Sets up `start` and plays random legal moves from it (rng with a fixed
+// seed repeats them), calling visit() at each position met, the start
+// included, until max_plies moves are made or no move is left.
+template <class Visit>
+void random_playout(const char* start, std::mt19937& rng, int max_plies, Visit visit) {
+    setup_eval(start);
+    for (int step = 0;; ++step) {
+        visit();
+        if (step == max_plies) break;
+        const std::vector<Move> legal = legal_moves();
+        if (legal.empty()) break;
+        make_move(legal[rng() % legal.size()]);
+    }
+}
 using test::square_name;
 
 }  // namespace vossik::evaltest
