@@ -71,3 +71,59 @@ export function fullFen(fen) {
     if (fields.length === 4) fields.push('0', '1');
     return fields.join(' ');
 }
+
+/** The piece on each square of a FEN's placement ('' for none), by square name. @param {string} placement */
+function squaresOf(placement) {
+    /** @type {Record<string, string>} */
+    const at = {};
+    placement.split('/').forEach((rank, r) => {
+        let f = 0;
+        for (const ch of rank) {
+            if (/[1-8]/.test(ch)) f += Number(ch);
+            else at[FILES[f++] + (8 - r)] = ch;
+        }
+    });
+    return at;
+}
+
+const RIGHTS = Object.freeze([
+    { right: 'K', king: 'e1', rook: 'h1', name: 'White' },
+    { right: 'Q', king: 'e1', rook: 'a1', name: 'White' },
+    { right: 'k', king: 'e8', rook: 'h8', name: 'Black' },
+    { right: 'q', king: 'e8', rook: 'a8', name: 'Black' },
+]);
+
+/**
+ * A FEN the engine takes (fenProblem is null) as the engine reads it: a castling right whose king or
+ * rook is not on its home square is dropped, and so is an en-passant square that no double step
+ * explains (it must be empty, on the third rank from the side that stepped, with that side's pawn just
+ * beyond it). dropped says in words what went.
+ * @param {string} fen
+ * @returns {{ fen: string, dropped: string[] }}
+ */
+export function normaliseFen(fen) {
+    const f = fullFen(fen.replace(/\s+/g, ' ')).split(' ');
+    const at = squaresOf(f[0]);
+    /** @type {string[]} */
+    const dropped = [];
+    let rights = '';
+    for (const { right, king, rook, name } of RIGHTS) {
+        if (!f[2].includes(right)) continue;
+        const k = right === right.toUpperCase() ? 'K' : 'k';
+        const r = right === right.toUpperCase() ? 'R' : 'r';
+        if (at[king] === k && at[rook] === r) rights += right;
+        else dropped.push(`the castling right ${right} (${at[king] !== k ? `no ${name} king on ${king}` : `no ${name} rook on ${rook}`})`);
+    }
+    let ep = f[3];
+    if (ep !== '-') {
+        const white = f[1] === 'w';
+        const behind = ep[0] + (white ? '5' : '4');
+        const pawn = white ? 'p' : 'P';
+        const ok = /^[a-h][36]$/.test(ep) && ep[1] === (white ? '6' : '3') && !at[ep] && at[behind] === pawn;
+        if (!ok) {
+            dropped.push(`the en-passant square ${ep} (no ${white ? 'Black' : 'White'} pawn that has just stepped past it)`);
+            ep = '-';
+        }
+    }
+    return { fen: [f[0], f[1], rights || '-', ep, f[4], f[5]].join(' '), dropped };
+}

@@ -14,15 +14,16 @@ import { goTo, line, play, takeBack } from '../page/state/game.js';
 const START = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
 const settle = () => new Promise(r => setTimeout(r, 0));
 
-// An engine that answers uci and isready by itself and says whatever else the test tells it to.
-async function setUp() {
+// An engine that answers uci and isready by itself, each line answer(line) gives, and whatever else
+// the test tells it to say.
+async function setUp(answer = () => []) {
     const sent = [];
     let hear = () => {};
     const engine = {
         send: l => {
             sent.push(l);
-            if (l === 'uci') queueMicrotask(() => hear('uciok'));
-            if (l === 'isready') queueMicrotask(() => hear('readyok'));
+            const out = l === 'uci' ? ['uciok'] : l === 'isready' ? ['readyok'] : answer(l);
+            queueMicrotask(() => out.forEach(o => hear(o)));
         },
         onLine: f => (hear = f),
         onExit: () => {},
@@ -31,6 +32,7 @@ async function setUp() {
     await client.start();
     sent.length = 0;
     const state = createState(defaults(), START);
+    state.status.text = '';
     const clock = createClock({ now: () => 0, every: () => () => {}, onFlag: () => {} });
     const ctx = { state, client, clock, redraw: () => {}, redrawSoon: () => {}, probe: { readyMs: 0, shownPvs: [], errors: [], stopLatency: [] } };
     const say = async l => {
@@ -110,4 +112,26 @@ test('analysis: the line of the position left behind never reaches the line on s
     analysis.stop();
     await say('info depth 2 score cp 12 time 1 nodes 60 pv e2e4 e7e5');
     assert.equal(state.info.depth, 1, 'nothing after the analysis stopped');
+});
+
+test('a move the engine refuses is a fault on show, and the position goes again as a FEN', async () => {
+    // as if the engine read the set-up without the rights the page gave it
+    const { ctx, state, sent, say } = await setUp(l =>
+        l.includes('e1g1') ? ['Error, Invalid move: e1g1 '] : l === 'stop' ? ['bestmove h1h2'] : [],
+    );
+    state.tree = createState(defaults(), 'r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1').tree;
+    const castled = play(state.tree, 'O-O');
+    const analysis = createAnalysis(ctx);
+    analysis.start();
+    await settle();
+    await settle();
+    assert.match(state.status.text, /refused the position.*Error, Invalid move: e1g1/);
+    assert.deepEqual(sent.slice(-2), [`position fen ${castled.fen}`, 'go infinite'], 'sent again from its FEN');
+    assert.equal(sent.filter(l => l === 'go infinite').length, 2, 'once again, not for ever');
+    await say('info depth 3 score cp 12 time 1 nodes 99 pv a8d8');
+    assert.deepEqual(state.info.san, ['Rd8']);
+    play(state.tree, 'Rd8');
+    analysis.run();
+    await settle();
+    assert.equal(sent.at(-2), `position fen ${castled.fen} moves a8d8`, 'and the positions after it');
 });

@@ -126,5 +126,10 @@ test('PGN: export then import gives the same game; a bad one is refused in plain
     assert.deepEqual([back.headers.Event, back.headers.White], ['Test', 'You']);
     assert.equal(back.headers.Result, undefined, 'the result is the page\'s own');
     assert.match(importPgn('1. e4 e5 2. Ke3 *').error, /^Not imported/);
+    const rookless = '[SetUp "1"]\n[FEN "4k2r/8/8/8/8/8/8/4K3 w Kk - 0 1"]\n\n';
+    assert.match(importPgn(rookless + '1. O-O *').error, /^Not imported/, 'castling with a right the engine drops');
+    const kept = importPgn(rookless + '1. Kd2 O-O *');
+    assert.equal(kept.startFen, '4k2r/8/8/8/8/8/8/4K3 w k - 0 1');
+    assert.match(kept.dropped.join(), /castling right K/);
     assert.match(importPgn('[SetUp "1"]\n[FEN "k7/pppppppp/pppppppp/p7/8/8/8/K7 w - - 0 1"]\n\n1. Kb2 *').error, /16 pieces/);
 });

@@ -347,6 +347,41 @@ await step('a bad FEN shows its error and keeps the game', async () => {
     }
 });
 
+await step('a FEN is set up as the engine reads it: no castling without the rook, no en passant without the pawn', async () => {
+    await page.click('#tab-setup');
+    await setValue('#fen', '4k2r/8/8/8/8/8/8/4K3 w Kk - 0 1');
+    await page.click('#fen-set');
+    assert.match(await probe(() => document.getElementById('fen-error').textContent), /castling right K \(no White rook on h1\)/);
+    assert.equal(await fenNow(), '4k2r/8/8/8/8/8/8/4K3 w k - 0 1');
+    // the board settles (its pieces glide), the move is tried, and a move made would show by then
+    const tryOnBoard = async m => (await sleep(250), await clickMove(m), await sleep(250));
+    await tryOnBoard({ from: 'e1', to: 'g1' });
+    assert.deepEqual((await gameState()).moves, [], 'O-O with no rook');
+    await page.click('#tab-analyse');
+    await page.click('#analyse');
+    await waitFor(() => Number(document.getElementById('st-depth').textContent) >= 6, null, 10000);
+    const score = Number(await probe(() => document.getElementById('st-score').textContent));
+    assert.ok(score < -3, `White, a rook down, scored ${score}`);
+    await page.click('#analyse');
+    await page.click('#tab-setup');
+    for (const [fen, square] of [['4k3/8/8/3P4/8/8/8/4K3 w - e6 0 1', 'e6'], ['4k3/8/8/8/3p4/8/8/4K3 b - e3 0 1', 'e3']]) {
+        await setValue('#fen', fen);
+        await page.click('#fen-set');
+        assert.match(await probe(() => document.getElementById('fen-error').textContent), new RegExp(`en-passant square ${square}`));
+        await tryOnBoard(fen.includes(' w ') ? { from: 'd5', to: 'e6' } : { from: 'd4', to: 'e3' });
+        assert.deepEqual((await gameState()).moves, [], `a capture en passant onto ${square} of no pawn`);
+    }
+    await setValue('#fen', '4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1');
+    await page.click('#fen-set');
+    assert.equal(await probe(() => document.getElementById('fen-error').textContent), '');
+    await sleep(250);
+    await clickMove({ from: 'd5', to: 'e6' });
+    await waitFor(() => window.vossikPage.game.moves.length > 0, null, 2000);
+    assert.deepEqual((await gameState()).sans, ['dxe6']);
+    const log = await probe(() => document.getElementById('log').textContent);
+    assert.doesNotMatch(log, /Error, Invalid move/);
+});
+
 // The attack counts the native engine prints for fen, square by square.
 function engineAttacks(fen) {
     const out = execFileSync(nativeEngine, [], { input: `position fen ${fen}\nattacks\nquit\n` }).toString().split('\n');

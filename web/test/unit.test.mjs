@@ -3,7 +3,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { attackCount, parseAttacks, parseBestmove, parseCaptures, parseHung, parseInfo, scoreText, whiteScore } from '../page/engine/uci.js';
-import { fenProblem, pvToSan } from '../page/rules.js';
+import { fenProblem, normaliseFen, pvToSan } from '../page/rules.js';
 
 test('info lines', () => {
     assert.deepEqual(parseInfo('info depth 4 score cp -12 time 15 nodes 1062 pv g1f3 g8f6 '), {
@@ -65,4 +65,23 @@ test('FENs the engine cannot take', () => {
     for (const [fen, why] of bad) assert.match(fenProblem(fen) || '', why, fen);
     assert.equal(fenProblem('4k3/8/2n5/3p4/4P3/8/8/4K2R w K - 0 1'), null);
     assert.equal(fenProblem('4k3/8/8/8/8/8/8/4K2R w K -'), null, 'four fields');
+});
+
+test('FENs read as the engine reads them: rights without king and rook at home, en passant no step explains', () => {
+    const cases = [
+        ['4k2r/8/8/8/8/8/8/4K3 w Kk - 0 1', '4k2r/8/8/8/8/8/8/4K3 w k - 0 1', [/right K \(no White rook on h1\)/]],
+        ['r3k2r/8/8/8/8/8/8/R3K2R w KQkq -', 'r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1', []],
+        ['r3k2r/8/8/8/8/8/8/R4K1R b KQkq - 0 1', 'r3k2r/8/8/8/8/8/8/R4K1R b kq - 0 1', [/right K \(no White king on e1\)/, /right Q/]],
+        ['4k3/8/8/3P4/8/8/8/4K3 w - e6 0 1', '4k3/8/8/3P4/8/8/8/4K3 w - - 0 1', [/en-passant square e6/]],
+        ['4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1', '4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1', []],
+        ['4k3/8/8/3Pp3/8/8/8/4K3 w - e3 0 1', '4k3/8/8/3Pp3/8/8/8/4K3 w - - 0 1', [/e3/]],
+        ['rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1', 'rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1', []],
+        ['4k3/8/8/8/3p4/8/8/4K3 b - e3 0 1', '4k3/8/8/8/3p4/8/8/4K3 b - - 0 1', [/e3/]],
+    ];
+    for (const [fen, want, why] of cases) {
+        const got = normaliseFen(fen);
+        assert.equal(got.fen, want, fen);
+        assert.equal(got.dropped.length, why.length, fen);
+        why.forEach((re, i) => assert.match(got.dropped[i], re, fen));
+    }
 });

@@ -4,12 +4,15 @@ import { DEFAULT_POSITION } from 'chess.js';
 import { lineLength } from '../state/game.js';
 import { saveOptions } from '../state/options.js';
 import { exportPgn, importPgn } from '../pgn.js';
-import { fenProblem, fullFen } from '../rules.js';
+import { fenProblem, normaliseFen } from '../rules.js';
 
 /** @typedef {import('../engine/context.js').Ctx} Ctx */
 /** @typedef {ReturnType<typeof import('./game.js').createGameActions>} GameActions */
 /** @typedef {import('./game.js').Controllers} Controllers */
 /** @typedef {import('../state/options.js').Options} Options */
+
+/** a, b and c @param {string[]} list */
+const words = list => (list.length < 2 ? list.join('') : `${list.slice(0, -1).join(', ')} and ${list.at(-1)}`);
 
 /**
  * @param {Ctx} ctx
@@ -28,11 +31,13 @@ export function createSetupActions(ctx, game, controllers, storage) {
             state.errors.fen = `Not set up: ${problem}.`;
             return ctx.redraw();
         }
-        state.errors.fen = '';
+        // the position as the engine reads it, so that the two never hold different ones
+        const { fen, dropped } = normaliseFen(text.trim());
         if (state.mode === 'analyse') {
-            game.resetGame(fullFen(text.trim()));
+            game.resetGame(fen);
             game.positionChanged();
-        } else game.newGame(text.trim());
+        } else game.newGame(fen);
+        state.errors.fen = dropped.length ? `Set up without ${words(dropped)}.` : '';
     }
 
     const pgnText = () => exportPgn(state.tree, state.headers, state.over ? state.over.result : '*');
@@ -53,7 +58,7 @@ export function createSetupActions(ctx, game, controllers, storage) {
             state.errors.pgn = got.error;
             return ctx.redraw();
         }
-        state.errors.pgn = '';
+        state.errors.pgn = got.dropped.length ? `Its FEN was taken without ${words(got.dropped)}.` : '';
         controllers().analysis.stop();
         game.resetGame(got.startFen, got.moves);
         state.mode = 'analyse';

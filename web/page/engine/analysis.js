@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Analysis of the position on show, and a short search of every position of the game for the score graph.
 import { Chess } from 'chess.js';
-import { line, positionLine } from '../state/game.js';
+import { line, positionLine, sendAsFen } from '../state/game.js';
 import { ask, attach, forget } from './request.js';
 import { clearInfo, recordScore, showInfo } from './line.js';
 import { whiteScore } from './uci.js';
@@ -41,6 +41,7 @@ export function createAnalysis(ctx) {
                 if (!best.move) state.note = 'The engine has no move here.';
                 ctx.redraw();
             },
+            fault: () => sendAsFen(node) && run(),
             always: () => {
                 if (j.stopAt) ctx.probe.stopLatency.push(performance.now() - j.stopAt);
                 if (job === j) job = null;

@@ -25,6 +25,7 @@ const TERMINAL_ONLY = Object.freeze(['think', 'hint', 'bench']);
  * @property {number} [stopAt]
  * @property {number} [started]
  * @property {boolean} [cancelled]
+ * @property {string} [fault] the engine's error for a move of the job's position
  * @property {number} [readies]
  * @property {Promise<any>} done
  * @property {(v: any) => void} ok
@@ -111,6 +112,15 @@ export class EngineClient {
         const job = this.current;
         if (!job) return;
         job.output.push(line);
+        // The engine refused a move of the position the job sent: what it answers now is of another
+        // position, so a search is stopped at once and the job's answer is marked as a fault.
+        if (line.startsWith('Error, Invalid move') && !job.fault) {
+            job.fault = line.trim();
+            if (job.search && !job.stopSent) {
+                job.stopSent = true;
+                this.send('stop');
+            }
+        }
         if (job.search) {
             const info = parseInfo(line);
             if (info && job.onInfo) job.onInfo(info);

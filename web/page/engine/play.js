@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's side of a game: its search for a move on its clock, and pondering on the reply it expects.
 import { Chess } from 'chess.js';
-import { atEnd, play, positionLine, rulesEnd, turnOf } from '../state/game.js';
+import { atEnd, play, positionLine, rulesEnd, sendAsFen, turnOf } from '../state/game.js';
 import { tryMove, uciToMove } from '../rules.js';
 import { ask, attach, forget } from './request.js';
 import { showInfo } from './line.js';
@@ -46,6 +46,7 @@ export function createPlay(ctx, hooks) {
         attach(state, engineJob, ask(state, 'play', node.fen), {
             onInfo: onInfo(node.fen, false),
             onAnswer: best => answered(best, node),
+            fault: () => sendAsFen(node) && engineTurn(),
         });
     }
 
@@ -98,7 +99,11 @@ export function createPlay(ctx, hooks) {
             const job = ponder.job;
             ponder = null;
             engineJob = job;
-            attach(state, job, ask(state, 'play', node.fen), { onInfo: onInfo(node.fen, false), onAnswer: best => answered(best, node) });
+            attach(state, job, ask(state, 'play', node.fen), {
+                onInfo: onInfo(node.fen, false),
+                onAnswer: best => answered(best, node),
+                fault: () => sendAsFen(node) && engineTurn(),
+            });
             client.ponderhit(job);
             clock.start(turnOf(node.fen));
             return;

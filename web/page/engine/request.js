@@ -11,6 +11,7 @@ import { endNode } from '../state/game.js';
  * @property {(info: any, req: Request) => void} [onInfo] an info line that fits
  * @property {(answer: any, req: Request) => void} [onAnswer] the bestmove (or the output) when it fits
  * @property {(answer: any) => void} [always] the end of the job, fitting or not
+ * @property {() => void} [fault] in place of onAnswer when the engine refused a move of the position sent
  */
 
 /**
@@ -56,10 +57,14 @@ export function attach(state, job, req, handlers) {
     job.handlers = handlers;
     if (!first) return job;
     const ok = () => fits(state, job.req);
-    if (job.search) job.onInfo = (/** @type {any} */ info) => ok() && job.handlers.onInfo && job.handlers.onInfo(info, job.req);
+    if (job.search) job.onInfo = (/** @type {any} */ info) => !job.fault && ok() && job.handlers.onInfo && job.handlers.onInfo(info, job.req);
     job.done.then((/** @type {any} */ answer) => {
         if (job.handlers.always) job.handlers.always(answer);
-        if (!job.cancelled && !(answer && answer.cancelled) && ok() && job.handlers.onAnswer) job.handlers.onAnswer(answer, job.req);
+        if (job.cancelled || (answer && answer.cancelled) || !ok()) return;
+        if (!job.fault) return job.handlers.onAnswer && job.handlers.onAnswer(answer, job.req);
+        // never a silent split: the fault is shown, and the position sent again in a form the engine takes
+        state.status = { text: `The engine refused the position it was sent (${job.fault}); it is sent again as a FEN`, kind: 'over' };
+        if (job.handlers.fault) job.handlers.fault();
     });
     return job;
 }

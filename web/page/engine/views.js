@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's own views of the position on show: attack counts, hanging material and the pieces it can win.
 import { Chess } from 'chess.js';
-import { positionLine } from '../state/game.js';
+import { positionLine, sendAsFen } from '../state/game.js';
 import { fenProblem } from '../rules.js';
 import { ask, attach } from './request.js';
 import { parseAttacks, parseCaptures, parseHung } from './uci.js';
@@ -57,6 +57,7 @@ export function createViews(ctx) {
                 state.views = readViews(out, node.fen, swapOk);
                 ctx.redraw();
             },
+            fault: () => sendAsFen(node) && request(),
         });
     }
     return { request };

@@ -17,6 +17,7 @@ import { tryMove } from '../rules.js';
  * @property {boolean} byEngine
  * @property {Node | null} parent
  * @property {Node[]} children
+ * @property {boolean} [asFen] the engine is sent this position as a FEN, with the moves after it
  */
 
 /**
@@ -151,9 +152,20 @@ export function replay(tree, upto = endNode(tree)) {
 export function positionLine(tree, node = tree.cursor, extra = []) {
     /** @type {string[]} */
     const moves = [];
-    for (let n = node; n.parent; n = n.parent) moves.push(n.uci);
+    let n = node;
+    for (; n.parent && !n.asFen; n = n.parent) moves.push(n.uci);
     moves.reverse().push(...extra);
-    return 'position fen ' + tree.startFen + (moves.length ? ' moves ' + moves.join(' ') : '');
+    return 'position fen ' + (n.parent ? n.fen : tree.startFen) + (moves.length ? ' moves ' + moves.join(' ') : '');
+}
+
+/**
+ * From now on node's position (and those after it) goes to the engine from node's FEN, where the engine
+ * refused a move on the way to it; false when it already did, or node is the start.
+ * @param {Node} node
+ */
+export function sendAsFen(node) {
+    if (!node.parent || node.asFen) return false;
+    return (node.asFen = true);
 }
 
 const colourName = (/** @type {string} */ c) => (c === 'w' ? 'White' : 'Black');
