@@ -4,14 +4,16 @@
 
     scripts/frontends.py [--runs N] [--engine build/vossik] [--shots DIR] [FRONT_END...]
 
-FRONT_END is pychess or gnome-chess (both when none is named). Each run makes
-a fresh home directory, writes the front end's configuration there as a user
-would set it up, starts the front end on its own Xvfb display and plays a few
-moves through it with xdotool, the way a person types or clicks them. The
-engine runs behind scripts/uci_log.py, and the test reads its log back: the
-game's moves reach the engine, and each answer comes back (the next position
-the front end sends holds the move the engine chose). Every wait has a
-deadline, so a run that goes wrong fails in seconds instead of hanging.
+FRONT_END is pychess, chessx or gnome-chess (all three when none is named).
+Each run makes a fresh home directory, writes the front end's configuration
+there as a user would set it up, starts the front end on its own Xvfb display
+and plays a few moves through it with xdotool, the way a person types or
+clicks them: a pondering game with the hint analysis in PyChess, the analysis
+dock in ChessX, a game in GNOME Chess. The engine runs behind
+scripts/uci_log.py, and the test reads its log back: the game's moves reach
+the engine, and its answers come back (in a game, the next position the front
+end sends holds the move the engine chose). Every wait has a deadline, so a
+run that goes wrong fails in seconds instead of hanging.
 
 --shots DIR keeps a screenshot of each front end's window (DIR/<name>.png).
 Exit status 0 when every run passed, 1 when one failed, 77 when a front end
@@ -33,7 +35,6 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SCREEN = "1280x800x24"
 
 
 class Failure(Exception):
@@ -93,8 +94,9 @@ class EngineLog:
 class Session:
     """A fresh home directory, an Xvfb display, the logging engine and the front end."""
 
-    def __init__(self, name, engine, env_extra=None):
+    def __init__(self, name, engine, env_extra=None, screen="1280x800x24"):
         self.name = name
+        self.screen = screen
         self.dir = tempfile.mkdtemp(prefix="vossik-%s-" % name)
         self.home = os.path.join(self.dir, "home")
         self.logs = os.path.join(self.dir, "logs")
@@ -122,7 +124,7 @@ class Session:
     def start_display(self):
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen, "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             start_new_session=True)
         os.close(write_end)
@@ -230,7 +232,7 @@ def check_answers_come_back(log, first_moves):
     if not games:
         raise Failure("%s: no position reached the engine" % log.path)
     longest = max(games, key=len)
-    for i, m in enumerate(first_moves):
+    for m in first_moves:
         if m not in longest:
             raise Failure("%s: the game's move %s never reached the engine" % (log.path, m))
     answered = [(moves, best) for moves, best, was_stopped in searched if not was_stopped]
@@ -271,7 +273,7 @@ def pychess(session, shot):
                 "hint_mode = True\nanalyzer_check = True\nana_combobox = %s\n"
                 "whiteplayercombobox = 0\nblackplayercombobox = 2\nskillslider2 = 20\n"
                 "blitzradio = True\nngblitz min = 1\nngblitz gain = 0\n"
-                "opening_check = False\nautosave = False\nusesounds = False\n" % md5)
+                "opening_check = False\nautosave = False\nusesounds = False\nfirstname = You\nonline_egtb_check = False\n" % md5)
     session.start(["/usr/games/pychess", "--no-version-check"])
 
     main = wait_for("PyChess main window", 30, lambda: session.window("^Welcome - PyChess$"))
@@ -424,9 +426,71 @@ def gnome_chess(session, shot):
     return moves
 
 
+# ---------------------------------------------------------------------------
+# ChessX: the engine from chessx.ini in its analysis dock, following the moves
+# made on the board. ChessX lays out nothing without a window manager: the
+# dock opens as a small window over the menu bar, and its shortcuts do not
+# reach it, so the test clicks the menus and the dock's Analyze button at
+# the places they take on this screen.
+
+def chessx(session, shot):
+    cfg = os.path.join(session.home, ".config", "chessx")
+    os.makedirs(cfg)
+    with open(os.path.join(cfg, "chessx.ini"), "w") as f:
+        # BuiltinDbInstalled: no offer to download a database at start-up.
+        f.write("[%%General]\nBuiltinDbInstalled=true\nonlineVersionCheck=false\nonlineTablebases=false\n\n"
+                "[Engines]\n0\\Name=Vossik\n0\\Command=%s\n0\\Protocol=UCI\n" % session.engine)
+    session.start(["/usr/games/chessx"])
+
+    def main_window():
+        session.check_front_end_alive()
+        return session.window("ChessX$")
+
+    main = wait_for("ChessX's window", 30, main_window)
+    time.sleep(1.5)  # the window is shown before its menu bar is laid out
+
+    def click(x, y, pause=0.7):
+        session.xdotool("mousemove", str(x), str(y), "click", "1")
+        time.sleep(pause)
+
+    click(100, 10)  # View
+    click(142, 440)  # Analysis 1
+    click(132, 36)  # the dock's Analyze button
+    engine = wait_for("the analysis engine", 15, lambda: next(
+        (l for l in session.engines() if any(t.startswith("go") for t in l.sent())), None))
+
+    # Squares of the board at this size: a1's centre at (385, 521), 57 pixels apart.
+    def drag(move):
+        (fx, fy), (tx, ty) = [(385 + 57 * (ord(sq[0]) - ord("a")), 521 - 57 * (int(sq[1]) - 1))
+                              for sq in (move[:2], move[2:4])]
+        session.xdotool("mousemove", str(fx), str(fy), "mousedown", "1")
+        for i in range(1, 5):
+            session.xdotool("mousemove", str(fx + (tx - fx) * i // 4), str(fy + (ty - fy) * i // 4))
+            time.sleep(0.05)
+        session.xdotool("mouseup", "1")
+
+    def analysed(fen_start):
+        def probe():
+            session.check_front_end_alive()
+            lines = engine.lines()
+            at = [i for i, (tag, t) in enumerate(lines) if tag == ">" and t.startswith("position fen " + fen_start)]
+            return at and any(tag == "<" and t.startswith("info depth") for tag, t in lines[at[-1]:])
+        return probe
+
+    wait_for("analysis of the start position", 15, analysed("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w"))
+    drag("e2e4")
+    wait_for("analysis after 1. e4", 15, analysed("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b"))
+    drag("e7e5")
+    wait_for("analysis after 1... e5", 15, analysed("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w"))
+    if shot:
+        session.screenshot(main, shot)
+    check_clean(engine)
+
+
 FRONT_ENDS = {
-    "pychess": ("/usr/games/pychess", pychess, {}),
-    "gnome-chess": ("/usr/games/gnome-chess", gnome_chess, {"GSETTINGS_BACKEND": "keyfile"}),
+    "pychess": ("/usr/games/pychess", pychess, {}, "1280x800x24"),
+    "gnome-chess": ("/usr/games/gnome-chess", gnome_chess, {"GSETTINGS_BACKEND": "keyfile"}, "1280x800x24"),
+    "chessx": ("/usr/games/chessx", chessx, {}, "1400x900x24"),
 }
 
 
@@ -459,10 +523,10 @@ def main():
 
     failed = 0
     for name in present:
-        _, drive, env = FRONT_ENDS[name]
+        _, drive, env, screen = FRONT_ENDS[name]
         times = []
         for run in range(args.runs):
-            session = Session(name, args.engine, env)
+            session = Session(name, args.engine, env, screen)
             start = time.monotonic()
             shot = os.path.join(args.shots, name + ".png") if args.shots and run == 0 else None
             try:
