@@ -237,6 +237,21 @@ await step('a clock with increment and pondering; take back in a game', async ()
     await checkPvs();
 });
 
+await step('a line on show is always the position\'s: take back clears the engine\'s line of the moves taken back', async () => {
+    await page.click('#tab-play');
+    await setValue('#movetime', '0.2');
+    await page.click('#newgame');
+    await clickMove({ from: 'e2', to: 'e4' });
+    await waitFor(() => window.vossikPage.game.moves.length >= 2 && document.getElementById('pv').textContent.length > 0, null, 5000);
+    const shown = await probe(() => document.getElementById('pv').textContent);
+    assert.match(shown, /^1… /, 'the engine\'s line of its move');
+    await page.click('#takeback');
+    assert.deepEqual((await gameState()).moves, []);
+    const after = await probe(() => ['pv', 'st-depth', 'st-score'].map(id => document.getElementById(id).textContent));
+    assert.deepEqual(after, ['', '–', '–'], `the line ${shown} of a position taken back`);
+    assert.deepEqual(await probe(() => window.vossikPage.shapes()), [], 'nor its arrow');
+});
+
 await step('analysis reaches depth 6 with a PV; stop brings the bestmove within 100 ms', async () => {
     await page.click('#tab-setup');
     await setValue('#pgn', '1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 *');

@@ -3,7 +3,7 @@
 import { Chess, DEFAULT_POSITION } from 'chess.js';
 import { atEnd, goTo, lineLength, play, rulesEnd, takeBack, treeOf, turnOf } from '../state/game.js';
 import { colourName, movableColour, other } from '../state/store.js';
-import { clearInfo, lineOnShow } from '../engine/line.js';
+import { clearInfo, lineInGame, lineOnShow } from '../engine/line.js';
 import { fullFen, tryMove, uciToMove } from '../rules.js';
 
 /** @typedef {import('../engine/context.js').Ctx} Ctx */
@@ -50,8 +50,9 @@ export function createGameActions(ctx, controllers) {
                 c().play.stopEngine();
             }
         }
-        // the engine's last line stays on show in a game (its arrow only on its own position)
-        if (state.mode === 'analyse' && !lineOnShow(state)) clearInfo(state);
+        // A line on show is always the position's in analysis; in a game the engine's last line stays
+        // while its position is in the game (its arrow only on its own position).
+        if (state.mode === 'analyse' ? !lineOnShow(state) : !lineInGame(state)) clearInfo(state);
         describeTurn();
         ctx.redraw();
         c().views.request();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's line on show and the scores it leaves: the one place that writes either.
 import { pvToSan } from '../rules.js';
+import { line } from '../state/game.js';
 import { whiteScore } from './uci.js';
 
 /** @typedef {import('../state/store.js').State} State */
@@ -27,10 +28,12 @@ export function recordScore(state, fen, v, depth, live) {
  * @param {string} fen
  * @param {boolean} pondering
  * @param {{ fen: string, pv: string[], san: string[] }[]} [shown] every PV shown, for the tests
+ * @param {string} [of] the position the search is for, where it is not fen (a ponder's: the game's end)
  */
-export function showInfo(state, info, fen, pondering, shown) {
+export function showInfo(state, info, fen, pondering, shown, of = fen) {
     /** @type {import('../state/store.js').Info} */
     const line = (state.info = state.info || {});
+    line.of = of;
     if (info.nodes !== undefined) line.nodes = info.nodes;
     const nps = info.nps ?? (info.time > 0 && info.nodes !== undefined ? Math.round((info.nodes / info.time) * 1000) : undefined);
     if (nps !== undefined) line.nps = nps;
@@ -51,6 +54,16 @@ export function showInfo(state, info, fen, pondering, shown) {
 export function lineOnShow(state) {
     const i = state.info;
     return !!(i && i.pv && !i.pondering && i.fen === state.tree.cursor.fen);
+}
+
+/**
+ * Whether what is on show belongs to the game as it stands: the search it comes from is of a position
+ * of the game's line (a take back removes the positions, and with them their lines).
+ * @param {State} state
+ */
+export function lineInGame(state) {
+    const of = state.info && state.info.of;
+    return !of || [state.tree.root, ...line(state.tree)].some(n => n.fen === of);
 }
 
 /** No line on show. @param {State} state */

@@ -31,9 +31,9 @@ export function createPlay(ctx, hooks) {
         return `go ${extra}movetime ${Math.max(10, Math.round(o.movetime * 1000))}`;
     }
 
-    /** @param {string} fen @param {boolean} pondering */
-    const onInfo = (fen, pondering) => (/** @type {any} */ info) => {
-        showInfo(state, info, fen, pondering, ctx.probe.shownPvs);
+    /** @param {string} fen @param {boolean} pondering @param {string} [of] */
+    const onInfo = (fen, pondering, of) => (/** @type {any} */ info) => {
+        showInfo(state, info, fen, pondering, ctx.probe.shownPvs, of);
         ctx.redrawSoon();
     };
 
@@ -84,7 +84,7 @@ export function createPlay(ctx, hooks) {
         const job = client.search(positionLine(state.tree, node, [uci]), goLine('ponder '));
         // A ponderhit gives the job the handlers of the engine's move; a missed ponder's answer is dropped.
         attach(state, job, ask(state, 'ponder', node.fen), {
-            onInfo: onInfo(played.after, true),
+            onInfo: onInfo(played.after, true, node.fen),
             always: () => {
                 if (ponder && ponder.job === job) ponder = null;
             },

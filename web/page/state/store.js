@@ -11,6 +11,7 @@ import { newTree } from './game.js';
  * @typedef {object} Info
  * @property {number} [nodes]
  * @property {number} [nps]
+ * @property {string} [of] the position the search is for (a ponder's: where the person is to move)
  * @property {string} [fen] the position of the PV
  * @property {boolean} [pondering]
  * @property {number} [depth]
