@@ -23,6 +23,13 @@ pondering, each where it offers the option; --option1/--option2 NAME=VALUE set
 more (or override). --engine1 defaults to VOSSIK_ENGINE or build/vossik,
 --engine2 to --engine1. An engine is a command line (split as a shell would).
 
+--level1/--level2 N play a side at the page's level N (web/page/levels.json,
+scripts/level_rule.py): its depth, and its random moves drawn from a generator
+seeded by --seed, the game and the colour, so that a run at fixed depths repeats.
+
+    scripts/match.py --level1 1 --engine2 /usr/games/stockfish --option2 'Skill Level=0' --games 30 --tc 5+0.05
+    scripts/match.py --level1 3 --level2 2 --games 30 --tc 5+0.05 --seed 1
+
 The last line is a Markdown table row: opponent, games, W/D/L, score, Elo.
 Exit status 0 when no game ended by a crash, a hang or an illegal move.
 """
@@ -31,11 +38,13 @@ import argparse
 import math
 import multiprocessing
 import os
+import random
 import shlex
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import level_rule  # noqa: E402
 from soak import Position, game_end  # noqa: E402
 from uci_client import Engine, EngineGone, NoAnswer  # noqa: E402
 
@@ -147,6 +156,7 @@ def selftest():
         if opening_position(line) is None:
             print(f"opening BAD: {line}")
             ok = False
+    ok &= level_rule.selftest()
     if len(set(OPENINGS)) != len(OPENINGS):
         print("openings BAD: a line is there twice")
         ok = False
@@ -223,6 +233,7 @@ def play_game(args, index):
     result = {"index": index, "first_white": first_white, "winner": None, "end": "", "fault": False,
               "detail": "", "plies": 0, "names": {}}
     to_move = "w"
+    rngs = {c: random.Random(f"{args.seed}:{index}:{c}") for c in "wb"}
     try:
         for colour in "wb":
             to_move = colour
@@ -238,12 +249,17 @@ def play_game(args, index):
                     result["winner"] = "b" if pos.side == "w" else "w"
                 break
             me = to_move = pos.side
-            e = engines[me]
+            e, level = engines[me], specs[me]["level"]
             try:
-                e.send("position startpos moves " + " ".join(moves))
                 sent = time.monotonic()
-                e.send(f"go wtime {clock['w']} btime {clock['b']} winc {args.inc_ms} binc {args.inc_ms}")
-                line = e.wait_for("bestmove", sent + clock[me] / 1000 + args.grace_s)
+                if level and level_rule.wants_random(level, rngs[me]):
+                    pick = level_rule.random_move(e, moves, pos, legal, level, rngs[me], clock[me] / 1000 + args.grace_s)
+                    line = f"bestmove {pick}"
+                else:
+                    e.send("position startpos moves " + " ".join(moves))
+                    limit = level_rule.go_prefix(level) if level else ""
+                    e.send(f"go {limit}wtime {clock['w']} btime {clock['b']} winc {args.inc_ms} binc {args.inc_ms}")
+                    line = e.wait_for("bestmove", sent + clock[me] / 1000 + args.grace_s)
             except NoAnswer:
                 raise Loss("hang", f"no bestmove {args.grace_s} s past its clock")
             except EngineGone as ex:
@@ -311,14 +327,23 @@ def main():
     ap.add_argument("--max-plies", type=int, default=300, help="a longer game is adjudicated a draw")
     ap.add_argument("--grace-s", type=float, default=10.0, help="past its clock, a silent engine has hung")
     ap.add_argument("--margin-ms", type=int, default=0, help="overstep of the clock forgiven")
+    ap.add_argument("--level1", type=int, default=0, help="play the first engine at this level of the page's")
+    ap.add_argument("--level2", type=int, default=0, help="play the second engine at this level of the page's")
+    ap.add_argument("--levels", default=level_rule.LEVELS_JSON, help="the table of levels")
+    ap.add_argument("--seed", type=int, default=1, help="seeds the levels' random moves")
     ap.add_argument("--log", default="", help="file for every game's moves and result, and faulty transcripts")
     ap.add_argument("--selftest", action="store_true")
     args = ap.parse_args()
     if args.selftest:
         return selftest()
     args.base_ms, args.inc_ms = parse_tc(args.tc)
-    args.specs = [{"cmd": args.engine1, "options": parse_options(args.option1)},
-                  {"cmd": args.engine2 or args.engine1, "options": parse_options(args.option2)}]
+    levels = level_rule.load_levels(args.levels)
+    for n in (args.level1, args.level2):
+        if n and n not in levels:
+            sys.exit(f"match: no level {n} in {args.levels} (levels {min(levels)} to {max(levels)})")
+    args.specs = [{"cmd": args.engine1, "options": parse_options(args.option1), "level": levels.get(args.level1)},
+                  {"cmd": args.engine2 or args.engine1, "options": parse_options(args.option2),
+                   "level": levels.get(args.level2)}]
     for spec in args.specs:
         program = shlex.split(spec["cmd"])[0]
         if not os.access(program, os.X_OK):
@@ -365,8 +390,9 @@ def main():
     n = wins + draws + losses
     score = (wins + 0.5 * draws) / n
     extra = [f"{k}={v}" for k, v in args.specs[1]["options"].items()]
-    opponent = names[1] + (f" ({', '.join(extra)})" if extra else "")
-    print(f"{names[0]} against {opponent}: {n} games at {args.tc} s, {time.monotonic() - start:.0f} s, "
+    opponent = names[1] + (f" level {args.level2}" if args.level2 else "") + (f" ({', '.join(extra)})" if extra else "")
+    first = names[0] + (f" level {args.level1}" if args.level1 else "")
+    print(f"{first} against {opponent}: {n} games at {args.tc} s, {time.monotonic() - start:.0f} s, "
           f"{args.concurrency} at once")
     print("endings: " + "  ".join(f"{k}: {v}" for k, v in sorted(ends.items())))
     print(f"W/D/L {wins}/{draws}/{losses}  score {100 * score:.1f}%  Elo {elo_text(wins, draws, losses)} (95%)")
