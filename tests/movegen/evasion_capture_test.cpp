@@ -129,7 +129,7 @@ TEST(CaptureGenerator, MoveWords) {
 // generators take the pieces (king, knights, bishops, rooks, queens, pawns),
 // each piece's moves in the order they have in `moves`.
 std::vector<Move> in_piece_order(std::vector<Move> moves) {
-    constexpr int rank_of_type[7] = {0, 5, 1, 2, 3, 4, 0};
+    static constexpr int rank_of_type[7] = {0, 5, 1, 2, 3, 4, 0};
     std::stable_sort(moves.begin(), moves.end(), [](Move a, Move b) {
         return rank_of_type[board[move_from(a)] & 7] < rank_of_type[board[move_from(b)] & 7];
     });
