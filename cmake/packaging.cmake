@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installation and release archives, made by CPack from the install rules below:
 #
-#   Linux build:   cd build && cpack      -> vossik-<version>-linux-x86_64.tar.gz, vossik_<version>-1_amd64.deb
-#   Windows build: cd build-win && cpack  -> vossik-<version>-windows-x86_64.zip
+#   Linux build:   cd build && cpack        -> vossik-<version>-linux-x86_64.tar.gz, vossik_<version>-1_amd64.deb
+#   arm64 build:   cd build-arm64 && cpack  -> vossik-<version>-linux-aarch64.tar.gz, vossik_<version>-1_arm64.deb
+#   Windows build: cd build-win && cpack    -> vossik-<version>-windows-x86_64.zip
 #
 # A plain `cmake --install` puts the engine in <prefix>/bin, the manual page
 # in <prefix>/share/man/man6 and the README, doc/, CHANGELOG.md and COPYING in
@@ -93,12 +94,25 @@ if(WIN32)
   set(CPACK_PACKAGE_FILE_NAME vossik-${PROJECT_VERSION}-windows-x86_64)
 else()
   set(CPACK_GENERATOR "TGZ;DEB")
-  set(CPACK_PACKAGE_FILE_NAME vossik-${PROJECT_VERSION}-linux-x86_64)
+  # The processor's name as the system gives it: x86_64, aarch64.
+  set(CPACK_PACKAGE_FILE_NAME vossik-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_RELEASE ${VOSSIK_DEB_REVISION})
   set(CPACK_DEBIAN_PACKAGE_SECTION games)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+    # A cross build's package is for Debian's arm64, and dpkg-shlibdeps knows
+    # no arm64 C library here (the cross one is no arm64 package): the C
+    # library's version comes from the engine's symbol versions at cpack time
+    # (CPackVossik.cmake below; 2.34 today, what dpkg-shlibdeps finds for
+    # the x86-64 package).
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+    set(VOSSIK_DEB_LIBC_FROM_SYMBOLS ON)
+  else()
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    set(VOSSIK_DEB_LIBC_FROM_SYMBOLS OFF)
+  endif()
   # Lines of at most 80 characters; CPack indents them by one blank.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [[
 Vossik plays chess through any graphical front end that speaks the UCI
@@ -114,6 +128,23 @@ file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/CPackVossik.cmake CONTENT [[
 if(CPACK_GENERATOR STREQUAL "DEB")
   set(CPACK_INSTALL_CMAKE_PROJECTS "@CMAKE_BINARY_DIR@;vossik;deb;/")
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  if(@VOSSIK_DEB_LIBC_FROM_SYMBOLS@)
+    # The newest GLIBC_ version any of the engine's symbols needs.
+    execute_process(COMMAND "@CMAKE_OBJDUMP@" -T "@CMAKE_BINARY_DIR@/vossik" OUTPUT_VARIABLE symbols
+                    COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX MATCHALL "GLIBC_[0-9]+\\.[0-9]+" versions "${symbols}")
+    set(libc 0)
+    foreach(v IN LISTS versions)
+      string(REPLACE "GLIBC_" "" v "${v}")
+      if(v VERSION_GREATER libc)
+        set(libc ${v})
+      endif()
+    endforeach()
+    if(libc STREQUAL "0")
+      message(FATAL_ERROR "no GLIBC_ symbol version in @CMAKE_BINARY_DIR@/vossik")
+    endif()
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= ${libc})")
+  endif()
 else()
   set(CPACK_INSTALL_CMAKE_PROJECTS "@CMAKE_BINARY_DIR@;vossik;archive;/")
 endif()

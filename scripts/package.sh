@@ -6,6 +6,8 @@
 #   vossik-<version>-windows-x86_64.zip    vossik.exe, README.md, doc/, CHANGELOG.md, COPYING.txt and the MinGW-w64
 #                                          runtime's notice COPYING.MinGW-w64-runtime.txt in one folder
 #   vossik-wasm-<version>.tgz              the npm package of the WebAssembly engine (npm pack in web/engine/)
+#   vossik-<version>-linux-aarch64.tar.gz  as the x86-64 tarball and package, for arm64 Linux (the Raspberry
+#   vossik_<version>-1_arm64.deb           Pi under a 64-bit system, ARM servers), cross-built in build-arm64/
 # from a release build without tests (build-pkg/), the cross build
 # (build-win/) and the WebAssembly build (build-wasm/, scripts/build-wasm.sh).
 # Then it checks what each holds, runs lintian on the Debian package (any
@@ -106,3 +108,40 @@ answers_uci node "$unpacked/package/vossik.mjs"
 node web/test/engine-node.mjs "$unpacked/package"
 echo "npm package: its engine answers uci under node, as a process and through createEngine()"
 ls -l "$tarball" "$deb" "$zip" "$wasm"
+
+# The arm64 archives, from the cross build (cmake/aarch64-linux-gnu.cmake,
+# g++-aarch64-linux-gnu): what they hold, an aarch64 engine in each, lintian
+# on the package, and the tarball's engine answering under qemu-aarch64
+# (qemu-user; skipped when it is not installed).
+[ -f build-arm64/CMakeCache.txt ] ||
+  cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake >/dev/null
+cmake --build build-arm64 -j"$jobs" --target vossik >/dev/null
+(cd build-arm64 && cpack -B "$PWD/../dist" >/dev/null 2>&1) || { echo "cpack failed in build-arm64/" >&2; exit 1; }
+rm -rf dist/_CPack_Packages
+arm_tarball=dist/vossik-$version-linux-aarch64.tar.gz
+arm_deb=dist/vossik_${version}-1_arm64.deb
+a=vossik-$version-linux-aarch64
+holds "$arm_tarball" "$a/vossik" "$a/vossik.6" "$a/README.md" "$a/CHANGELOG.md" "$a/COPYING" "${docs[@]/#/$a/}"
+holds "$arm_deb" /usr/games/vossik /usr/share/man/man6/vossik.6.gz "$d/README.md" "$d/changelog.gz" \
+  "$d/changelog.Debian.gz" "$d/copyright" /usr/share/lintian/overrides/vossik "${docs[@]/#/$d/}"
+[ "$(dpkg-deb -f "$arm_deb" Architecture)" = arm64 ] || { echo "$arm_deb is not for arm64" >&2; exit 1; }
+# The ELF header's machine field: 0xb7 for aarch64.
+(cd "$unpacked" && tar xzf "$OLDPWD/$arm_tarball" && dpkg-deb -x "$OLDPWD/$arm_deb" arm64-deb)
+for f in "$unpacked/$a/vossik" "$unpacked/arm64-deb/usr/games/vossik"; do
+  [ "$(od -An -tx1 -j18 -N2 "$f" | tr -d ' \n')" = b700 ] || { echo "$f is no aarch64 program" >&2; exit 1; }
+done
+echo "arm64 archives: each holds an aarch64 engine, the licence and the documents"
+if command -v lintian >/dev/null; then
+  lintian --fail-on error,warning --display-info "$arm_deb" 2> >(grep -v 'running with root privileges' >&2)
+  echo "arm64 deb: lintian reports no error and no warning without an override"
+fi
+if command -v qemu-aarch64 >/dev/null; then
+  export QEMU_LD_PREFIX=/usr/aarch64-linux-gnu
+  answers_uci qemu-aarch64 "$unpacked/$a/vossik"
+  [ "$(qemu-aarch64 "$unpacked/$a/vossik" --version | head -n 1)" = "Vossik $version" ] ||
+    { echo "the arm64 tarball's engine does not print Vossik $version for --version" >&2; exit 1; }
+  echo "arm64 tarball: the engine answers uci under qemu-aarch64"
+else
+  echo "arm64 tarball: not run (qemu-user is not installed)"
+fi
+ls -l "$arm_tarball" "$arm_deb"
