@@ -288,7 +288,7 @@ void apply_delta(AttackMaps& m, const BoardDelta& d) {
     const PieceOnSquare mover = d.left[0];
     const PieceOnSquare arrived = d.arrived[0];
     // (1) The pieces that left, and their squares out of the sliders'.
-    const int pass = (diagonal || straight) && d.filled_count ? d.filled[0] : NO_SQUARE;
+    const int pass = (diagonal || straight) && d.filled_count ? d.filled[0] : int(NO_SQUARE);
     attacks_taken_away<TYPE, Leaving::MOVER>(m, mover.code >> 3, mover.square, pass);
     if (diagonal) m.sliders[0] &= ~square_bit(mover.square);
     if (straight) m.sliders[1] &= ~square_bit(mover.square);

@@ -61,7 +61,9 @@ TEST(EvalTables, RulesAndDeliberateExceptions) {
         EXPECT_EQ(king_eg_pst[WHITE][s], king_eg_pst[WHITE][s ^ 112]);
         // The kingside storm table is the queenside one mirrored left to
         // right, but for c2.
-        if (s != sq('c', 2)) EXPECT_EQ(pawn_mg_storm_kingside[WHITE][s], pawn_mg_storm_queenside[WHITE][s ^ 7]);
+        if (s != sq('c', 2)) {
+            EXPECT_EQ(pawn_mg_storm_kingside[WHITE][s], pawn_mg_storm_queenside[WHITE][s ^ 7]);
+        }
     }
     EXPECT_EQ(pawn_mg_storm_kingside[WHITE][sq('c', 2)], 10);
     EXPECT_EQ(pawn_mg_storm_queenside[WHITE][sq('f', 2)], 9);
