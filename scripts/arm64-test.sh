@@ -66,12 +66,6 @@ check_sessions_like_linux
 aarch64-linux-gnu-g++ -O2 -Wall -Wextra -Werror -shared -fPIC -o build-arm64/slow_clock.so \
   tests/support/slow_clock.cpp -ldl
 QEMU_SET_ENV=LD_PRELOAD=$PWD/build-arm64/slow_clock.so check_signature_like_linux
-
-echo "== timed games"
-scripts/soak.py --games 4 --workers 2
-scripts/soak.py --games 2 --workers 2 --ponder
-
-echo "== at a terminal"
-scripts/console_session.py
+check_play_like_linux
 
 echo "== the arm64 build passed"

@@ -4,7 +4,9 @@
 # e2e tests.
 #   - every end-to-end session except the two that start the Linux engine through
 #     polyglot: the same bytes and exit status as on Linux;
-#   - the fixed-depth search signature at depths 8 and 10.
+#   - the fixed-depth search signature at depths 8 and 10;
+#   - check_play_like_linux, for wine and qemu: short timed games, one set pondering,
+#     and a session at a terminal.
 check_sessions_like_linux() {
   echo "== end-to-end sessions against $VOSSIK_ENGINE"
   build/tests/vossik_e2e --gtest_brief=1 \
@@ -20,4 +22,13 @@ check_signature_like_linux() {
 check_like_linux() {
   check_sessions_like_linux
   check_signature_like_linux
+}
+
+check_play_like_linux() {
+  echo "== timed games"
+  scripts/soak.py --games 4 --workers 2
+  scripts/soak.py --games 2 --workers 2 --ponder
+
+  echo "== at a terminal"
+  scripts/console_session.py
 }

@@ -40,12 +40,6 @@ export VOSSIK_ENGINE=$exe
 
 source scripts/engine-checks.sh
 check_like_linux
-
-echo "== timed games"
-scripts/soak.py --games 4 --workers 2
-scripts/soak.py --games 2 --workers 2 --ponder
-
-echo "== at a terminal"
-scripts/console_session.py
+check_play_like_linux
 
 echo "== the Windows build passed"
