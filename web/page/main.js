@@ -9,6 +9,7 @@ import { EngineClient } from './engine/client.js';
 import { createPlay } from './engine/play.js';
 import { createAnalysis } from './engine/analysis.js';
 import { createViews } from './engine/views.js';
+import { createExplain } from './engine/explain.js';
 import { createState, logLine } from './state/store.js';
 import { defaults, loadOptions, localStore } from './state/options.js';
 import { createClock } from './state/clock.js';
@@ -21,6 +22,7 @@ import { createMoves } from './view/moves.js';
 import { createClocks } from './view/clocks.js';
 import { createPromotion } from './view/promotion.js';
 import { createPanel } from './view/panel.js';
+import { createExplainPanel } from './view/explain.js';
 import { createLog } from './view/log.js';
 import { createRedraw } from './view/redraw.js';
 import { bindControls, showOptions } from './view/controls.js';
@@ -54,6 +56,7 @@ function start() {
         play: createPlay(ctx, { moved: () => game.positionChanged(), endGame: end => game.endGame(end) }),
         analysis: createAnalysis(ctx),
         views: createViews(ctx),
+        explain: createExplain(ctx),
     };
     const game = createGameActions(ctx, () => controllers);
     const setup = createSetupActions(ctx, game, () => controllers, store);
@@ -69,6 +72,7 @@ function start() {
         createClocks(clock),
         createPromotion($('promotion'), p => act.choosePromotion(p), () => act.closePromotion()),
         createPanel(),
+        createExplainPanel($('explain')),
         log,
     );
 

@@ -24,6 +24,7 @@ export function exposeProbe(probe, state, client, board, controllers) {
         dragging: board.dragging,
     });
     Object.defineProperty(probe, 'views', { get: () => state.views });
+    Object.defineProperty(probe, 'explain', { get: () => state.explain });
     // the line through the cursor, as the tests have always read the game
     Object.defineProperty(probe, 'game', {
         get: () => {

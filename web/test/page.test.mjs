@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The page in headless Chromium: load, a game by clicks, analysis, records, the attack overlay and a monkey.
+// The page in headless Chromium: load, a game by clicks, analysis, records, the attack overlay, the
+// evaluation explained and a monkey.
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
 import { appendFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
@@ -446,6 +447,55 @@ await step('the attack overlay matches the engine\'s attacks, both ways up', asy
     assert.deepEqual(rings, ['d5', 'e4']);
     const text = await probe(() => document.getElementById('hung-view').textContent);
     assert.match(text, /White 1 pawn.*Black 1 pawn/);
+});
+
+// The explain display the native engine prints for fen: the score for White, and each term's name, its
+// values for both sides and its blend, for the terms that are not 0 and the total.
+function engineExplain(fen) {
+    const out = execFileSync(nativeEngine, [], { input: `position fen ${fen}\nexplain\nquit\n` }).toString().split('\n');
+    const from = out.findIndex(l => l.startsWith('term '));
+    const to = out.findIndex(l => l.startsWith('total '));
+    const rows = out
+        .slice(from + 1, to + 1)
+        .map(l => /^(\S.*?)((?:\s+-?\d+){7})$/.exec(l))
+        .map(m => ({ name: m[1], numbers: m[2].trim().split(/\s+/).map(Number) }))
+        .filter(r => r.name === 'total' || r.numbers.slice(0, 4).some(Boolean));
+    return { score: Number(/^score: (-?\d+) for white/m.exec(out.join('\n'))[1]), rows };
+}
+const signed = cp => (cp > 0 ? '+' : '') + (cp / 100).toFixed(2);
+
+await step('the evaluation explained: "why +0.47?" opens the engine\'s terms, and follows the position shown', async () => {
+    await page.click('#tab-setup');
+    const shown = () =>
+        probe(() => ({
+            title: document.querySelector('#explain summary').textContent,
+            rows: [...document.querySelectorAll('#explain tbody tr')].map(r => [...r.children].map(c => c.textContent)),
+            height: document.getElementById('explain').getBoundingClientRect().height,
+        }));
+    const check = async fen => {
+        await waitFor(f => window.vossikPage.explain && window.vossikPage.explain.fen === f, fen);
+        await waitFor(() => document.querySelectorAll('#explain tbody tr').length > 0);
+        const want = engineExplain(fen);
+        const got = await shown();
+        assert.match(got.title, new RegExp(`^Why \\${signed(want.score)}\\?`));
+        assert.deepEqual(got.rows.map(r => r[0]), want.rows.map(r => r.name));
+        for (const [i, r] of got.rows.entries()) assert.equal(r[3], signed(want.rows[i].numbers[6]), r[0]);
+        return got;
+    };
+    // 1. e4, on the analysis board: the pawn's square, the freed bishop, the centre and the shelter make +0.47
+    await setValue('#pgn', '1. e4 *');
+    await page.click('#pgn-import');
+    await page.click('#explain summary');
+    await waitFor(() => document.getElementById('fen').value.includes('4P3'));
+    const e4 = await check(await fenNow());
+    assert.match(e4.title, /^Why \+0\.47\?/);
+    assert.deepEqual(e4.rows.find(r => r[0] === 'mobility'), ['mobility', '-0.30', '-0.60', '+0.30']);
+    const fen = 'r1bqk2r/pp3ppp/2n1pn2/2bp4/2B1P3/2N2N2/PPPP1PPP/R1BQ1RK1 w kq - 0 7';
+    await setValue('#fen', fen);
+    await page.click('#fen-set');
+    const other = await check(fen);
+    assert.equal(other.height, e4.height, 'the panel keeps its height from one position to the next');
+    await page.click('#explain summary');
 });
 
 await step('the engine dialogue runs console commands', async () => {

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The page's readers of engine output and its FEN check, under node.
+// The page's readers of engine output (the explain panel's rows with its reader) and its FEN check, under node.
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { attackCount, parseAttacks, parseBestmove, parseCaptures, parseHung, parseInfo, scoreText, whiteScore } from '../page/engine/uci.js';
 import { fenProblem, normaliseFen, pvToSan } from '../page/rules.js';
+import { parseExplain } from '../page/engine/explain.js';
+import { explainRows, phaseText } from '../page/view/explain.js';
 
 test('info lines', () => {
     assert.deepEqual(parseInfo('info depth 4 score cp -12 time 15 nodes 1062 pv g1f3 g8f6 '), {
@@ -84,4 +86,55 @@ test('FENs read as the engine reads them: rights without king and rook at home, 
         assert.equal(got.dropped.length, why.length, fen);
         why.forEach((re, i) => assert.match(got.dropped[i], re, fen));
     }
+});
+
+// The explain display after 1. e4, as the engine prints it (doc/console.md shows the same).
+const AFTER_E4 = `evaluation by term, in centipawns (mg middlegame, eg endgame)
+                      white           black           white - black
+term                   mg     eg       mg     eg       mg     eg   blend
+material             4150   4230     4150   4230        0      0       0
+placement             -52   -102      -77   -110       25      8      25
+knight outposts         0      0        0      0        0      0       0
+mobility              -30    -30      -60    -60       30     30      30
+bishop pair             0      0        0      0        0      0       0
+rook open files         0      0        0      0        0      0       0
+rook seventh            0      0        0      0        0      0       0
+doubled pawns           0      0        0      0        0      0       0
+unsupported pawns       0      0        0      0        0      0       0
+passed pawns            0      0        0      0        0      0       0
+king shelter           36      0       54      0      -18      0     -18
+king danger             0      0        0      0        0      0       0
+centre pawns           10      0        0      0       10      0      10
+development          -100      0     -100      0        0      0       0
+trapped rooks           0      0        0      0        0      0       0
+total                4014   4098     3967   4060       47     38      47
+phase: material 8460, middlegame weight 5730, endgame weight 0, of 5730
+drawn: no
+score: 47 for white, -47 for black to move`.split('\n');
+
+test('the explain display', () => {
+    const e = parseExplain(['> explain', ...AFTER_E4, 'readyok']);
+    assert.equal(e.terms.length, 15);
+    assert.deepEqual(e.terms[1], { name: 'placement', white: { mg: -52, eg: -102 }, black: { mg: -77, eg: -110 }, blend: 25 });
+    assert.deepEqual(e.terms[10], { name: 'king shelter', white: { mg: 36, eg: 0 }, black: { mg: 54, eg: 0 }, blend: -18 });
+    assert.deepEqual(e.total, { name: 'total', white: { mg: 4014, eg: 4098 }, black: { mg: 3967, eg: 4060 }, blend: 47 });
+    assert.deepEqual([e.material, e.weights, e.drawn, e.score], [8460, { mg: 8460 - 2730, eg: 0, span: 5730 }, false, 47]);
+    // the panel shows the terms that count, in pawns blended by the phase, and the total
+    const rows = explainRows({ fen: '', ...e });
+    assert.deepEqual(rows.map(r => r[0]), ['material', 'placement', 'mobility', 'king shelter', 'centre pawns', 'development', 'total']);
+    assert.deepEqual(rows[1], ['placement', '-0.52', '-0.77', '+0.25']);
+    assert.deepEqual(rows.at(-1), ['total', '+40.14', '+39.67', '+0.47']);
+    assert.equal(phaseText({ fen: '', ...e }), 'Phase: 100% middlegame, 0% endgame (material 8460)');
+
+    // a bare minor piece: drawn, the score 0 whatever the terms add up to
+    const drawn = [...AFTER_E4.slice(0, -3), 'phase: material 330, middlegame weight 0, endgame weight 5730, of 5730',
+        'drawn: yes (no pawns, no rook or queen, at most one knight or bishop a side)', 'score: 0 for white, 0 for white to move'];
+    const d = parseExplain(drawn);
+    assert.deepEqual([d.drawn, d.score, d.weights.eg], [true, 0, 5730]);
+    assert.match(phaseText({ fen: '', ...d }), /^Phase: 0% middlegame, 100% endgame \(material 330\) · Drawn/);
+
+    // no display, or one cut short
+    assert.equal(parseExplain(['illegal position', 'readyok']), null);
+    assert.equal(parseExplain(AFTER_E4.slice(0, 10)), null);
+    assert.equal(parseExplain(AFTER_E4.filter(l => !l.startsWith('total'))), null);
 });

@@ -14,6 +14,7 @@ import { fullFen, tryMove, uciToMove } from '../rules.js';
  * @property {ReturnType<typeof import('../engine/play.js').createPlay>} play
  * @property {ReturnType<typeof import('../engine/analysis.js').createAnalysis>} analysis
  * @property {ReturnType<typeof import('../engine/views.js').createViews>} views
+ * @property {ReturnType<typeof import('../engine/explain.js').createExplain>} explain
  */
 
 /** @param {Ctx} ctx @param {() => Controllers} controllers */
@@ -56,6 +57,7 @@ export function createGameActions(ctx, controllers) {
         describeTurn();
         ctx.redraw();
         c().views.request();
+        c().explain.request();
         c().analysis.run();
     }
 

@@ -17,14 +17,14 @@ import { endNode } from '../state/game.js';
 /**
  * The position a kind of request is for now, or null when none of its answers are wanted.
  * play and ponder: the end of a game against the engine (ponder from the position it was started in);
- * analysis and views: the position on show; score: the position being scored.
+ * analysis, views and explain: the position on show; score: the position being scored.
  * @param {State} state
  * @param {Kind} kind
  */
 function wanted(state, kind) {
     if (kind === 'play' || kind === 'ponder') return state.mode === 'play' && !state.over ? endNode(state.tree).fen : null;
     if (kind === 'analysis') return state.analysing ? state.tree.cursor.fen : null;
-    if (kind === 'views') return state.tree.cursor.fen;
+    if (kind === 'views' || kind === 'explain') return state.tree.cursor.fen;
     return state.scoring ? state.scoring.fen : null;
 }
 

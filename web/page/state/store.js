@@ -57,11 +57,13 @@ export function createState(options, startFen) {
         scores: new Map(),
         /** @type {Views | null} */
         views: null,
+        /** @type {import('../engine/explain.js').Explanation | null} the evaluation explained, of a position */
+        explain: null,
         analysing: false,
         /** @type {{ p: number, n: number, fen: string } | null} the position being scored, p of n */
         scoring: null,
         /** the latest request of each kind, by generation; an answer to an older one is dropped */
-        asked: { play: 0, ponder: 0, analysis: 0, score: 0, views: 0 },
+        asked: { play: 0, ponder: 0, analysis: 0, score: 0, views: 0, explain: 0 },
         errors: { fen: '', pgn: '' },
         /** PGN text for the set-up panel's box, drawn when its generation changes */
         pgnOut: { text: '', gen: 0 },
