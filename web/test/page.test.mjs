@@ -253,6 +253,19 @@ await step('a line on show is always the position\'s: take back clears the engin
     assert.deepEqual(await probe(() => window.vossikPage.shapes()), [], 'nor its arrow');
 });
 
+await step('the Analyse tab leaves the game: the engine answers no move there, the person moves both sides', async () => {
+    await page.click('#tab-play');
+    await setValue('#movetime', '0.2');
+    await page.click('#newgame');
+    await page.click('#tab-analyse');
+    await clickMove({ from: 'e2', to: 'e4' });
+    await sleep(600);
+    assert.deepEqual((await gameState()).moves, ['e2e4'], 'the engine answered a move in analysis');
+    assert.equal((await gameState()).mode, 'analyse');
+    await clickMove({ from: 'e7', to: 'e5' });
+    await waitFor(() => window.vossikPage.game.moves.length === 2, null, 2000);
+});
+
 await step('analysis reaches depth 6 with a PV; stop brings the bestmove within 100 ms', async () => {
     await page.click('#tab-setup');
     await setValue('#pgn', '1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 *');

@@ -117,9 +117,10 @@ export function createSetupActions(ctx, game, controllers, storage) {
         setView,
         newGameClicked,
         pgnText,
-        /** @param {string} name */
+        /** The Analyse tab leaves a game against the engine: the person moves both sides there. @param {string} name */
         showTab(name) {
             state.tab = name;
+            if (name === 'analyse' && state.mode === 'play') game.toAnalysis();
             ctx.redraw();
         },
         flip() {
