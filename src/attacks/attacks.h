@@ -189,6 +189,10 @@ struct alignas(64) AttackMaps {
     // The map of a colour, indexed by square.
     const uint16_t* of(int colour) const { return counts[colour] + 64; }
 };
+// One record a ply, written only by make_maps, wholly, for the position at
+// that ply (nothing is copied at a make: the child's maps are made from the
+// parent's when it asks). Whether a ply's maps are those of the position
+// there is kept beside them and persists between searches, until forget_maps.
 extern AttackMaps ply_maps[PLY_STACK_SIZE];
 // The maps of ply p as made last.
 inline const AttackMaps& maps_of(int p) { return ply_maps[p]; }
@@ -219,10 +223,10 @@ inline uint8_t map_byte_at(const uint16_t* map, int s) {
     return map_byte[map[s]];
 }
 
-// Makes the maps of ply p, the current position's: from ply p - 1's maps and
-// the delta of the move made there, when those maps were made for the
-// position the move started from, else from the board.
-const AttackMaps& make_maps(int p);
+// Makes the maps of the current position, at search_ply: from the maps of
+// the ply below and the delta of the move made there, when those maps were
+// made for the position the move started from, else from the board.
+const AttackMaps& make_maps();
 // From now on no ply's maps count as made for a position (the next ones are built from the board).
 void forget_maps();
 // Ply p's maps agree with a build from the board, or were not made for the

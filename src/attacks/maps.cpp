@@ -342,7 +342,8 @@ void build_maps(int p) {
 
 }  // namespace
 
-const AttackMaps& make_maps(int p) {
+const AttackMaps& make_maps() {
+    const int p = search_ply;
     // The delta of the parent's record leads from the parent's position to
     // this one, when it ends on this key and the parent's maps were made for
     // the position it started from.

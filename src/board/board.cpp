@@ -77,9 +77,9 @@ void reset_board() {
     // The move buffer is not cleared: a generator writes every entry before it is read.
     static bool reset_before = false;
     zero_after_first_reset(reset_before, ply_stack, game_history);
-    reset_search_ply();
     clear_board();
     set_board(START_FEN);
+    reset_search_ply();
 }
 
 }  // namespace vossik

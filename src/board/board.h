@@ -275,13 +275,20 @@ struct BoardDelta {
 };
 
 // The board's record of a ply. The rest of a ply's state has other owners: the
-// evaluation's piece counts (eval_output, of the position evaluated last) and
-// the node's search state, killers, pick cursors and extension (search_stack).
-// One cache line a record, so that make_move writes one line of it and its
-// index is a shift.
+// attack maps (ply_maps), the evaluation's piece counts (eval_output, of the
+// position evaluated last) and the node's search state, killers, pick cursors
+// and extension (search_stack). One cache line a record, so that make_move
+// writes one line of it and its index is a shift. Each field has one writer:
+//   material      copied at a make into the next record (make_move, the null
+//                 move), changed there by a capture or a promotion; ply 0's
+//                 recomputed by reset_search_ply
+//   list_begin    the next record's written where this ply's list ends
+//                 (close_move_list: the generators, the null move's empty
+//                 list); ply 0's reset by restart_move_list
+//   saved_*, delta  written by the move made at this ply, read by its unmake
+// Nothing here is read from one search into the next.
 struct alignas(64) PlyRecord {
-    // Non-king material on the board at this ply: make_move and the null move
-    // carry it to the next record, the search sets ply 0's.
+    // Non-king material on the board at this ply.
     int32_t material;
     int32_t list_begin;  // where this ply's move list starts in move_buffer
     // The undo state of the move made at this ply (the null move leaves the
@@ -323,16 +330,19 @@ inline bool repeats_position() {
 inline int list_start() { return ply_stack[search_ply].list_begin; }
 inline int list_end() { return ply_stack[search_ply + 1].list_begin; }
 
-// The current position becomes ply 0 of the ply stack; the game history keeps
-// its moves (a new game, a set-up, each move of a UCI position, a search, the
-// best-move report, the console's perft and evasions). The only place
-// search_ply is reset.
-inline void reset_search_ply() { search_ply = 0; }
+// The current position becomes ply 0 of the ply stack, with its material; the
+// game history keeps its moves (a new game, a set-up, each move of a UCI
+// position, a search, the best-move report, the console's perft and
+// evasions). The only place search_ply is reset.
+void reset_search_ply();
 // The current ply's move list starts at the buffer's start again, over the lists
 // of the plies below, which nothing reads any more (the console's commands that
 // list or parse moves, so that moves made one by one never fill the buffer).
 // The only place a list_begin is reset.
 inline void restart_move_list() { ply_stack[search_ply].list_begin = 0; }
+// The current ply's list ends at entry `end`, where the next ply's begins:
+// the generators' end of a list, and the null move's empty one.
+inline void close_move_list(int end) { ply_stack[search_ply + 1].list_begin = end; }
 
 // ---- FEN set-up -------------------------------------------------------------------
 

@@ -215,6 +215,7 @@ void make_null_move() {
     r.saved_fifty = fifty;
     r.saved_hash_key = hash_key;
     r.delta.vacated_count = r.delta.left_count = r.delta.filled_count = r.delta.arrived_count = 0;
+    close_move_list(r.list_begin);  // nothing generated at the null move's ply
 
     side ^= 1;
     xside ^= 1;
@@ -225,7 +226,6 @@ void make_null_move() {
     hash_key ^= side_key;
     game_history[ply] = HistoryEntry{0, hash_key};
     r.delta.key_after = hash_key;
-    n.list_begin = r.list_begin;  // nothing generated at the null move's ply
     n.material = r.material;
 }
 

@@ -197,7 +197,9 @@ extern uint16_t king_file_danger[2];
 extern int32_t centre_pawn_attacks[2];
 
 // What an evaluation leaves besides its score, of the position evaluated last
-// (a search keeps what it needs of it before it searches a child).
+// (a search keeps what it needs of it before it searches a child): one
+// record, not one a ply, written by evaluate (both fields) and by a hit of
+// cached_evaluate (`pieces`); nothing in it outlasts the next evaluation.
 struct EvalOutput {
     int32_t piece_count[5][2];  // [kind pawn..queen][colour]: the evaluation's scratch
     int32_t pieces[2];          // knights + bishops + rooks + queens, for the search
@@ -209,12 +211,18 @@ extern EvalOutput eval_output;
 // mg_score, eg_score and the pawn tables of this position behind. The
 // position is not changed.
 int evaluate();
+// The score of cached_evaluate, and the attack maps of the position, which it
+// makes, or nullptr where it left them unmade.
+struct Evaluation {
+    int score;
+    const AttackMaps* maps;
+};
 // The same score, maps and `pieces`; the score and `pieces` are taken from a
 // cache of evaluated positions when the position's key is there, and then
 // eval_output's piece_count is left as it was (only the evaluation reads it, as
 // scratch). A score from the cache of at least `enough` leaves the maps
-// unmade, for a caller that ends the node on that score at once.
-int cached_evaluate(int enough = INT32_MAX);
+// unmade (maps nullptr), for a caller that ends the node on that score at once.
+Evaluation cached_evaluate(int enough = INT32_MAX);
 // The evaluation as at start-up: the attack maps, the piece counts and the
 // scores of the last evaluation zero, no maps made for any position, the caches of pawn
 // structures and of evaluated positions empty. The constant tables

@@ -252,7 +252,7 @@ int score_position(const AttackMaps& maps) {
 
 }  // namespace
 
-int evaluate() { return score_position<Record::SCORE>(make_maps(search_ply)); }
+int evaluate() { return score_position<Record::SCORE>(make_maps()); }
 
 int32_t EvalTerms::mg_total(int colour) const {
     int32_t sum = 0;
@@ -273,7 +273,7 @@ int32_t EvalTerms::white_score() const {
 const EvalTerms& explain_evaluation() {
     eval_terms = EvalTerms{};
     eval_terms.material = board_material();
-    score_position<Record::TERMS>(make_maps(search_ply));
+    score_position<Record::TERMS>(make_maps());
     return eval_terms;
 }
 
@@ -316,22 +316,21 @@ void reset_evaluation() {
 
 void prefetch_evaluation() { __builtin_prefetch(&eval_entry(hash_key)); }
 
-int cached_evaluate(int enough) {
-    if (!key_names_position) return evaluate();
+Evaluation cached_evaluate(int enough) {
+    if (!key_names_position) return {evaluate(), &maps_of(search_ply)};
     EvalEntry& e = eval_entry(hash_key);
     EvalOutput& rec = eval_output;
     if (e.key == hash_key) {
         rec.pieces[WHITE] = e.pieces[WHITE];
         rec.pieces[BLACK] = e.pieces[BLACK];
-        if (e.score < enough) make_maps(search_ply);
-        return e.score;
+        return {e.score, e.score < enough ? &make_maps() : nullptr};
     }
     const int score = evaluate();
     e.key = hash_key;
     e.score = score;
     e.pieces[WHITE] = uint8_t(rec.pieces[WHITE]);
     e.pieces[BLACK] = uint8_t(rec.pieces[BLACK]);
-    return score;
+    return {score, &maps_of(search_ply)};
 }
 
 }  // namespace vossik

@@ -259,7 +259,7 @@ inline MoveEntry* slider_evasions(MoveEntry* out, int code, uint64_t occupied, u
 // The list of the current ply starts at its list_begin and ends where the
 // next ply's list begins.
 inline MoveEntry* list_out() { return move_buffer + ply_stack[search_ply].list_begin; }
-inline void end_list(const MoveEntry* out) { ply_stack[search_ply + 1].list_begin = int32_t(out - move_buffer); }
+inline void end_list(const MoveEntry* out) { close_move_list(int32_t(out - move_buffer)); }
 
 }  // namespace
 

@@ -7,7 +7,7 @@ namespace vossik {
 
 uint64_t perft(int depth) {
     if (depth == 0) return 0;
-    const AttackMaps& maps = make_maps(search_ply);
+    const AttackMaps& maps = make_maps();
     if (in_check(maps)) generate_evasions(maps);
     else generate_moves();
     uint64_t count = 0;

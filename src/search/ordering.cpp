@@ -39,9 +39,7 @@ void score_moves(const AttackMaps& maps, Move hash_move) {
         }
         move_buffer[i].score = score;
     }
-    r.pick_first = begin;
-    r.pick_last = end - 1;
-    r.only_zero_left = false;
+    start_pick(begin, end);
 }
 
 Move pick_move() {

@@ -172,9 +172,10 @@ int search(int depth, int alpha, int beta, int null_ok) {
 
     // ---- Static evaluation, null move or frontier test, move generation --------------
     const bool pv_node = beta - alpha > 1;
-    const int static_eval = cached_evaluate();
+    const Evaluation evaluation = cached_evaluate();
+    const int static_eval = evaluation.score;
     const int pieces = eval_output.pieces[WHITE] + eval_output.pieces[BLACK];  // the children evaluate too
-    const AttackMaps& maps = maps_of(p);
+    const AttackMaps& maps = *evaluation.maps;
     const bool checked = in_check(maps);
     bool mate_threat = false;
     bool single_reply = false;

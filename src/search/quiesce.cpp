@@ -11,7 +11,6 @@ namespace {
 // Captures by gain of material, losing exchanges dropped; a promotion
 // without capture is searched last.
 void score_captures(const AttackMaps& maps) {
-    SearchPly& r = search_stack[search_ply];
     const int begin = list_start(), end = list_end();
     for (int i = begin; i < end; ++i) {
         const Move m = move_buffer[i].move;
@@ -25,9 +24,7 @@ void score_captures(const AttackMaps& maps) {
         }
         move_buffer[i].score = score;
     }
-    r.pick_first = begin;
-    r.pick_last = end - 1;
-    r.only_zero_left = false;
+    start_pick(begin, end);
 }
 
 }  // namespace
@@ -37,16 +34,16 @@ int quiesce(int depth, int alpha, int beta) {
     if (stop_flag) return 0;
     ++nodes;
     pv_length[search_ply] = search_ply;
-    if (search_ply > MAX_SEARCH_PLY) return cached_evaluate(-INF_SCORE);
+    if (search_ply > MAX_SEARCH_PLY) return cached_evaluate(-INF_SCORE).score;
 
     if (repeats_position()) return 0;
 
     // A cached score that stands pat at beta ends the node before the maps are made.
-    const int stand_pat = cached_evaluate(beta);
+    const Evaluation evaluation = cached_evaluate(beta);
+    const int stand_pat = evaluation.score;
     if (stand_pat >= beta) return stand_pat;
 
-    const int p = search_ply;
-    const AttackMaps& maps = maps_of(p);
+    const AttackMaps& maps = *evaluation.maps;
     const bool checked = in_check(maps);
     if (checked) {
         generate_evasions(maps);

@@ -79,7 +79,6 @@ void init_search(const SearchShell& shell) {
     clear_per_search_state(shell, tables_written);
     search_age = (search_age + 1) & 63;
     reset_search_ply();
-    ply_stack[0].material = board_material();
 }
 
 int search_root(int depth, int alpha, int beta) {
@@ -90,9 +89,9 @@ int search_root(int depth, int alpha, int beta) {
     // Row 0 keeps its length until a move replaces its line, so that the
     // report of a failed window or of an interrupted iteration shows the line
     // the row still holds (init_search empties it).
-    evaluate();
+    const AttackMaps& maps = make_maps();
     generate_moves();
-    score_moves(maps_of(p), pv_table[p][p]);
+    score_moves(maps, pv_table[p][p]);
 
     while (const Move m = pick_move()) {
         make_move(m);
@@ -101,7 +100,7 @@ int search_root(int depth, int alpha, int beta) {
             continue;
         }
         ++root_moves;
-        const bool checking = in_check(make_maps(p + 1));
+        const bool checking = in_check(make_maps());
         const int d = depth - ONE_PLY + (checking ? ONE_PLY : 0);  // a check is extended by a ply
         const int score = search_made_move(d, alpha, beta, root_moves == 1);
         unmake_move(m);

@@ -116,31 +116,33 @@ extern int iter_depth;
 extern int32_t root_best;
 extern int32_t root_moves;
 
-// The search's record of a ply, beside the board's (ply_stack) and the
-// evaluation's (eval_output). The killers persist from search to search and
-// are cleared at a reset, like the rest of the stack.
+// The search's record of a ply, beside the board's (ply_stack), the attack
+// maps (ply_maps) and the evaluation's (eval_output). Nothing is copied at a
+// make. Each field has one writer:
+//   killer1, killer2, mate_killer  record_cutoff; persist between searches
+//   pick_first, pick_last,         start_pick (from score_moves and the
+//   only_zero_left                 quiescence's scoring), narrowed by pick_move;
+//                                  recomputed at each node that picks
+//   extension                      write_extension; persists between searches
+// Everything here is cleared only at a reset (reset_search).
 struct alignas(32) SearchPly {
     // Cutoff moves of this ply: the last two, and the last with a mate score.
     Move killer1;
     Move killer2;
     Move mate_killer;
-    // The pick's range in this ply's list, set by the scoring of the list: its
-    // first entry (the list's start, kept here beside the cursor) and the last
-    // entry not yet picked, below the first when all are.
+    // The pick's range in this ply's list: its first entry (the list's start,
+    // kept here beside the cursor) and the last entry not yet picked, below
+    // the first when all are.
     int32_t pick_first;
     int32_t pick_last;
     bool only_zero_left;  // the last pick scored 0: no unpicked score is above 0
-    // The last extension written for this ply. A parent below the root writes
-    // the extension of the move into this ply before it searches it, and the
-    // node writes the extension of each move of its own (0 for a futile move
-    // it counts unmade) into its own entry and its child's. The frontier test
-    // of a node that is no PV node reads it at the node's start, as "the move
-    // here was not extended": then it is the extension of the move that led
-    // here, but at ply 1, which the root never writes, it is what the nodes at
-    // ply 1 before it wrote last (the fixed-depth searches depend on that). A
-    // parent's re-search after a null window finds what the node's own moves
-    // wrote, but in a full window, where nothing reads it. (The futility skip
-    // reads this entry and the child's only to know whether writing 0 changes them.)
+    // The last extension written for this ply: by a parent below the root,
+    // the extension of the move it searches into this ply; by the node, that
+    // of each move of its own (0 for a futile move counted unmade) into its
+    // own entry and its child's. A node that is no PV node reads it at its
+    // start as "the move here was not extended"; at ply 1, which the root
+    // never writes, that is what the nodes at ply 1 before it wrote last (the
+    // fixed-depth searches depend on it).
     int32_t extension;
 };
 extern SearchPly search_stack[PLY_STACK_SIZE];
@@ -172,7 +174,7 @@ inline void poll_shell() {
 
 // Starts a search: clears the per-search state (the stop flag, nodes, the
 // statistics but `check`, history, the PV table, ...), raises the table age,
-// makes the current position ply 0 and takes its material into ply_stack[0];
+// makes the current position ply 0 (reset_search_ply, with its material);
 // polls and reports go to `shell`.
 void init_search(const SearchShell& shell = quiet_shell);
 // The whole search of the current position, the one driver of the
@@ -325,10 +327,22 @@ struct AttackMaps;
 // by exchange on the maps of the position, killers, then history.
 void score_moves(const AttackMaps& maps, Move hash_move);
 Move pick_move();
+// Begins the pick over this ply's list, entries begin to end - 1.
+inline void start_pick(int begin, int end) {
+    SearchPly& r = search_stack[search_ply];
+    r.pick_first = begin;
+    r.pick_last = end - 1;
+    r.only_zero_left = false;
+}
 void record_cutoff(Move move, int score, int depth);
 
 // ---- PV table ----------------------------------------------------------------------
 
+// A row a ply: the line found below that ply's node, from column p on, with
+// its end in pv_length[p]. The node at ply p is its one writer: it empties the
+// row on entry (pv_length[p] = p) and takes the child's row at a better move
+// (update_pv); nothing is copied at a make. Cleared at the start of every
+// search; the shell reads row 0 from the reports and the best move after.
 extern Move pv_table[PV_SIZE][PV_SIZE];
 extern int32_t pv_length[PV_SIZE];
 

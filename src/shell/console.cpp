@@ -117,7 +117,7 @@ void cmd_bench() {
 
 void cmd_attacks() {
     if (refuse_unplayable()) return;
-    const AttackMaps& maps = make_maps(search_ply);
+    const AttackMaps& maps = make_maps();
     std::printf("white attacks\n");
     print_map(maps.of(WHITE));
     std::printf("\n");
@@ -127,7 +127,7 @@ void cmd_attacks() {
 
 void cmd_hung() {
     if (refuse_unplayable()) return;
-    std::printf("hung value: %d\n", hung_value(make_maps(search_ply), side));
+    std::printf("hung value: %d\n", hung_value(make_maps(), side));
 }
 
 void cmd_moves() {
@@ -147,7 +147,7 @@ void cmd_evasions() {
     undo_count = 0;
     reset_search_ply();
     std::printf("generating evasions ... \n");
-    generate_evasions(make_maps(search_ply));
+    generate_evasions(make_maps());
     for (int i = list_start(); i < list_end(); ++i) std::printf("%s \n", move_to_text(move_buffer[i].move));
 }
 
@@ -155,7 +155,7 @@ void cmd_captures() {
     if (refuse_unplayable()) return;
     restart_move_list();
     std::printf("generating captures ... \n");
-    const AttackMaps& maps = make_maps(search_ply);
+    const AttackMaps& maps = make_maps();
     generate_captures();
     for (int i = list_start(); i < list_end(); ++i) {
         const Move m = move_buffer[i].move;

@@ -29,7 +29,7 @@ TEST(AttackMaps, CountStopsAtSevenKindsStillAdded) {
     };
     for (const auto& c : cases) {
         test::setup(c.fen);
-        make_maps(0);
+        make_maps();
         EXPECT_EQ(map_byte_at(maps_of(0).of(WHITE), sq('d', 4)), c.byte_d4) << c.fen;
         const auto white = recount_attacks(WHITE);
         for (int s = 0; s < 128; ++s) {
@@ -41,7 +41,7 @@ TEST(AttackMaps, CountStopsAtSevenKindsStillAdded) {
 
 TEST(AttackMaps, BishopRayFromCorner) {
     test::setup("7k/8/8/8/8/8/8/B3K3 w - - 0 1");
-    make_maps(0);
+    make_maps();
     for (int s = sq('b', 2); s <= H8; s += 17)
         EXPECT_EQ(map_byte_at(maps_of(0).of(WHITE), s), 16 + 1) << test::square_name(s);
     // The h8 king stops the ray; the black king defends nothing of White's.

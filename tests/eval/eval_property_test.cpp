@@ -159,7 +159,7 @@ TEST(EvalProperty, CachedEvaluationGivesWhatEvaluateGives) {
                 // First call: whatever the cache held for this slot; second: a hit.
                 for (int call = 0; call < 2; ++call) {
                     scribble_ply();
-                    const EvalResult cached = eval_result(cached_evaluate());
+                    const EvalResult cached = eval_result(cached_evaluate().score);
                     ++checked;
                     if (!same(cached, fresh)) {
                         if (failures.report())
@@ -184,14 +184,13 @@ TEST(EvalProperty, KeyAfterAFenErrorIsNotLookedUp) {
     uint64_t keys[2];
     EvalResult fresh[2], cached[2];
     for (int i = 0; i < 2; ++i) {
-        reset_search_ply();
         EXPECT_NE(set_board(partial[i]), 0);
-        ply_stack[0].material = board_material();
+        reset_search_ply();  // ply 0, with the partial board's material
         make_move(test::move_word("e1f1"));
         keys[i] = hash_key;
         fresh[i] = eval_result(evaluate());
         scribble_ply();
-        cached[i] = eval_result(cached_evaluate());
+        cached[i] = eval_result(cached_evaluate().score);
         unmake_move(test::move_word("e1f1"));
     }
     EXPECT_EQ(keys[0], keys[1]);

@@ -50,7 +50,7 @@ TEST(EvalExplain, TermsAddUpToEvaluateOnRandomPlayouts) {
                 const std::string wrong = mismatch(score, mg, eg, t);
                 if (!wrong.empty() && ++failures <= 10) ADD_FAILURE() << evaltest::board_fen() << ":" << wrong;
                 // Explaining changes nothing that evaluate or its cache gives.
-                if (evaluate() != score || cached_evaluate() != score) {
+                if (evaluate() != score || cached_evaluate().score != score) {
                     if (++failures <= 10) ADD_FAILURE() << evaltest::board_fen() << ": evaluated again differently";
                 }
             });
