@@ -37,7 +37,7 @@ function start() {
     const state = createState(loadOptions(store), DEFAULT_POSITION);
     const client = new EngineClient(() => createEngine(), { hash: state.options.hash });
     /** @type {import('./engine/context.js').Probe & Record<string, any>} */
-    const probe = { readyMs: null, shownPvs: [], errors: [], stopLatency: [] };
+    const probe = { readyMs: null, shownPvs: [], errors: [], stopLatency: [], levelMoves: [] };
     /** @type {{ draw: (s: typeof state) => void }[]} */
     const views = [];
     const { redraw, redrawSoon } = createRedraw(() => views.forEach(v => v.draw(state)));

@@ -49,7 +49,7 @@ test('the engine\'s move that comes after a take back is dropped, though the pos
     const personPlays = san => engine.afterHumanMove(play(state.tree, san));
     personPlays('e4');
     await settle();
-    assert.deepEqual(sent.splice(0), [`position fen ${START} moves e2e4`, 'go movetime 1000']);
+    assert.deepEqual(sent.splice(0), [`position fen ${START} moves e2e4`, 'go depth 50 movetime 1000']);
     await say('info depth 1 score cp -20 time 1 nodes 20 pv e7e5');
     assert.deepEqual(state.info.san, ['e5']);
     // taken back and played again while the engine still thinks about the first e4
@@ -62,7 +62,7 @@ test('the engine\'s move that comes after a take back is dropped, though the pos
     assert.equal(moved, 0, 'the stopped search\'s move');
     assert.deepEqual(line(state.tree).map(n => n.san), ['e4']);
     // the search asked for now is answered
-    assert.deepEqual(sent.splice(0), ['stop', `position fen ${START} moves e2e4`, 'go movetime 1000']);
+    assert.deepEqual(sent.splice(0), ['stop', `position fen ${START} moves e2e4`, 'go depth 50 movetime 1000']);
     await say('bestmove c7c5');
     assert.equal(moved, 1);
     assert.deepEqual(line(state.tree).map(n => n.san), ['e4', 'c5']);
@@ -108,7 +108,7 @@ test('analysis: the line of the position left behind never reaches the line on s
     await say('bestmove d7d5');
     await say('info depth 1 score cp 10 time 0 nodes 30 pv e2e4');
     assert.deepEqual(state.info.san, ['e4']);
-    assert.deepEqual(sent.slice(-3), ['stop', `position fen ${START}`, 'go infinite']);
+    assert.deepEqual(sent.slice(-3), ['stop', `position fen ${START}`, 'go depth 50 infinite']);
     analysis.stop();
     await say('info depth 2 score cp 12 time 1 nodes 60 pv e2e4 e7e5');
     assert.equal(state.info.depth, 1, 'nothing after the analysis stopped');
@@ -126,8 +126,8 @@ test('a move the engine refuses is a fault on show, and the position goes again 
     await settle();
     await settle();
     assert.match(state.status.text, /refused the position.*Error, Invalid move: e1g1/);
-    assert.deepEqual(sent.slice(-2), [`position fen ${castled.fen}`, 'go infinite'], 'sent again from its FEN');
-    assert.equal(sent.filter(l => l === 'go infinite').length, 2, 'once again, not for ever');
+    assert.deepEqual(sent.slice(-2), [`position fen ${castled.fen}`, 'go depth 50 infinite'], 'sent again from its FEN');
+    assert.equal(sent.filter(l => l === 'go depth 50 infinite').length, 2, 'once again, not for ever');
     await say('info depth 3 score cp 12 time 1 nodes 99 pv a8d8');
     assert.deepEqual(state.info.san, ['Rd8']);
     play(state.tree, 'Rd8');

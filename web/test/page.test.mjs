@@ -8,6 +8,7 @@ import { createServer } from 'node:http';
 import { extname, join } from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { Chess } from 'chess.js';
+import { playerSteps } from './players.steps.mjs';
 
 const site = process.argv[2];
 const nativeEngine = process.argv[3];
@@ -222,7 +223,7 @@ await step('a clock with increment and pondering; take back in a game', async ()
     }
     assert.notEqual(await clockText(), shown, 'the clock did not run');
     const log = await probe(() => document.getElementById('log').textContent);
-    assert.match(log, /> go wtime \d+ btime \d+ winc 1000 binc 1000/);
+    assert.match(log, /> go depth 50 wtime \d+ btime \d+ winc 1000 binc 1000/);
     assert.match(log, /> go ponder wtime \d+ btime \d+ winc 1000 binc 1000/);
     assert.match(log, /> (ponderhit|stop)/);
     const before = await gameState();
@@ -356,6 +357,8 @@ await step('PGN export, then import, gives the same game', async () => {
     assert.deepEqual(after.moves, before.moves);
     assert.equal(after.startFen, before.startFen);
 });
+
+await playerSteps({ step, page, probe, waitFor, clickMove, setValue, gameState, fenNow });
 
 await step('a bad FEN shows its error and keeps the game', async () => {
     const before = await gameState();

@@ -5,6 +5,7 @@ import { line, positionLine, sendAsFen } from '../state/game.js';
 import { ask, attach, forget } from './request.js';
 import { clearInfo, recordScore, showInfo } from './line.js';
 import { whiteScore } from './uci.js';
+import { FULL_DEPTH } from './level.js';
 
 /** @typedef {import('./context.js').Ctx} Ctx */
 
@@ -31,7 +32,7 @@ export function createAnalysis(ctx) {
             job = null;
             return;
         }
-        const j = (job = client.search(positionLine(state.tree, node), 'go infinite'));
+        const j = (job = client.search(positionLine(state.tree, node), `go ${FULL_DEPTH}infinite`));
         attach(state, j, req, {
             onInfo: info => {
                 showInfo(state, info, node.fen, false, ctx.probe.shownPvs);
@@ -74,7 +75,7 @@ export function createAnalysis(ctx) {
             state.scoring = { p, n: nodes.length - 1, fen: node.fen };
             ctx.redraw();
             const turn = node.fen.split(' ')[1];
-            scoringJob = client.search(positionLine(state.tree, node), 'go movetime 120');
+            scoringJob = client.search(positionLine(state.tree, node), `go ${FULL_DEPTH}movetime 120`);
             attach(state, scoringJob, ask(state, 'score', node.fen), {
                 onInfo: info => {
                     const v = whiteScore(info.score, turn);

@@ -7,6 +7,7 @@
  * @property {{ fen: string, pv: string[], san: string[] }[]} shownPvs
  * @property {string[]} errors
  * @property {number[]} stopLatency
+ * @property {{ fen: string, move: string | null, random: boolean }[]} levelMoves the engine's moves at a level's random turns
  */
 /**
  * @typedef {object} Ctx

@@ -4,6 +4,8 @@ import { Chess } from 'chess.js';
 import { atEnd, play, positionLine, rulesEnd, sendAsFen, turnOf } from '../state/game.js';
 import { tryMove, uciToMove } from '../rules.js';
 import { ask, attach, forget } from './request.js';
+import { goLimit, randomMove, resultRequest, wantsRandom } from './level.js';
+import { TOP_LEVEL, levelOf } from '../state/levels.js';
 import { showInfo } from './line.js';
 
 /** @typedef {import('./context.js').Ctx} Ctx */
@@ -37,12 +39,28 @@ export function createPlay(ctx, hooks) {
         ctx.redrawSoon();
     };
 
-    /** The engine's search for its move, when it is its turn at the end of a game. */
+    /**
+     * The engine's move, when it is its turn at the end of a game: a search to the level's depth, or
+     * (with the level's chance) a random move of those that keep the material the level must keep.
+     */
     function engineTurn() {
         const node = state.tree.cursor;
         if (state.mode !== 'play' || state.over || !atEnd(state.tree) || turnOf(node.fen) === state.human) return;
         clock.start(turnOf(node.fen));
-        engineJob = client.search(positionLine(state.tree, node), goLine());
+        const level = levelOf(state.options.level);
+        if (wantsRandom(level)) {
+            const { moves, lines } = resultRequest(node.fen);
+            engineJob = client.commandJob(lines);
+            attach(state, engineJob, ask(state, 'play', node.fen), {
+                onAnswer: out => {
+                    const move = moves.length ? randomMove(level, node.fen, moves, out) : null;
+                    ctx.probe.levelMoves.push({ fen: node.fen, move, random: true });
+                    answered({ move, ponder: null }, node);
+                },
+            });
+            return;
+        }
+        engineJob = client.search(positionLine(state.tree, node), goLine(goLimit(level)));
         attach(state, engineJob, ask(state, 'play', node.fen), {
             onInfo: onInfo(node.fen, false),
             onAnswer: best => answered(best, node),
@@ -75,7 +93,8 @@ export function createPlay(ctx, hooks) {
 
     /** @param {string | null} move */
     function startPonder(move) {
-        if (!state.options.ponder || !move || state.mode !== 'play' || state.over) return;
+        // a level below the top plays at once or to a fixed depth: nothing to ponder for
+        if (!state.options.ponder || levelOf(state.options.level).level !== TOP_LEVEL || !move || state.mode !== 'play' || state.over) return;
         const node = state.tree.cursor;
         const m = uciToMove(move);
         const played = m && tryMove(new Chess(node.fen), m);

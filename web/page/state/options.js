@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The player's choices: their defaults, and their copy in local storage.
 
+import { TOP_LEVEL } from './levels.js';
+
 const KEY = 'vossik.options';
 
 /**
@@ -20,6 +22,7 @@ const KEY = 'vossik.options';
  * @property {number} base minutes on each clock
  * @property {number} inc seconds added after each move
  * @property {boolean} ponder
+ * @property {number} level the level of play (levels.json), the top one at full strength
  * @property {number} hash MB
  * @property {Views} views
  */
@@ -42,6 +45,7 @@ export function defaults() {
         base: 5,
         inc: 3,
         ponder: false,
+        level: TOP_LEVEL,
         hash: 16,
         views: { attacks: true, hung: true, arrow: true, evalbar: true, hints: true, dialogue: true },
     };

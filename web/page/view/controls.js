@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page's controls bound to the actions: buttons, forms, the options' fields, tabs, the dialogue's console.
 import { lineLength } from '../state/game.js';
+import { LEVELS, levelOf } from '../state/levels.js';
 
 /** @typedef {import('../state/store.js').State} State */
 /** @typedef {import('../state/options.js').Options} Options */
@@ -27,6 +28,7 @@ function readPlayForm(dflt) {
         base: num('base', 0.25, 180, dflt.base),
         inc: num('inc', 0, 60, dflt.inc),
         ponder: $('ponder').checked,
+        level: levelOf(Number($('level').value)).level,
     };
 }
 
@@ -38,6 +40,9 @@ export function showOptions(o) {
     $('base').value = String(o.base);
     $('inc').value = String(o.inc);
     $('ponder').checked = o.ponder;
+    const select = $('level');
+    select.replaceChildren(...LEVELS.map(l => new Option(`${l.level} · ${l.name}`, String(l.level))));
+    select.value = String(levelOf(o.level).level);
     $('hash').value = String(o.hash);
     for (const [k, v] of Object.entries(o.views)) $(`view-${k}`).checked = v;
 }
@@ -64,7 +69,7 @@ export function bindControls(state, act, more) {
             $(`tab-${n}`).focus();
         });
     });
-    for (const el of document.querySelectorAll('#panel-play input')) el.addEventListener('change', readPlay);
+    for (const el of document.querySelectorAll('#panel-play input, #panel-play select')) el.addEventListener('change', readPlay);
     $('ponder').addEventListener('change', () => act.setPonder($('ponder').checked));
     $('hash').addEventListener('change', () => act.setHash(Number($('hash').value)));
     for (const k of VIEWS) $(`view-${k}`).addEventListener('change', () => act.setView(k, $(`view-${k}`).checked));

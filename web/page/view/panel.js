@@ -2,6 +2,7 @@
 // The words round the board: status, the engine's state and line, hanging material, buttons, fields, tabs.
 import { lineLength } from '../state/game.js';
 import { scoreText } from '../engine/uci.js';
+import { levelOf, measuredText } from '../state/levels.js';
 
 /** @typedef {import('../state/store.js').State} State */
 
@@ -49,6 +50,7 @@ export function createPanel() {
             text('status', status.text);
             $('status').className = 'status ' + status.kind;
         });
+        once('level', [options.level], () => text('level-note', measuredText(levelOf(options.level))));
         once('engine', [state.engineState], () => {
             $('engine-state').dataset.state = state.engineState;
             text('engine-state-text', state.engineState);
