@@ -13,6 +13,7 @@ import { createExplain } from './engine/explain.js';
 import { createState, logLine } from './state/store.js';
 import { defaults, loadOptions, localStore } from './state/options.js';
 import { createClock } from './state/clock.js';
+import { loadGame, saveGame } from './state/saved.js';
 import { createGameActions } from './actions/game.js';
 import { createSetupActions } from './actions/setup.js';
 import { createBoard } from './view/board.js';
@@ -21,6 +22,7 @@ import { createGraph } from './view/graph.js';
 import { createMoves } from './view/moves.js';
 import { createClocks } from './view/clocks.js';
 import { createPromotion } from './view/promotion.js';
+import { createConfirm } from './view/confirm.js';
 import { createPanel } from './view/panel.js';
 import { createExplainPanel } from './view/explain.js';
 import { createLog } from './view/log.js';
@@ -50,7 +52,8 @@ function start() {
         onFlag: colour => game.flag(colour),
         onTick: redrawSoon,
     });
-    const ctx = { state, client, clock, redraw, redrawSoon, probe };
+    const save = () => saveGame(store, state, { w: clock.left('w'), b: clock.left('b') });
+    const ctx = { state, client, clock, redraw, redrawSoon, probe, save };
     /** @type {import('./actions/game.js').Controllers} */
     const controllers = {
         play: createPlay(ctx, { moved: () => game.positionChanged(), endGame: end => game.endGame(end) }),
@@ -71,6 +74,7 @@ function start() {
         createMoves($('moves'), ply => act.goTo(ply)),
         createClocks(clock),
         createPromotion($('promotion'), p => act.choosePromotion(p), () => act.closePromotion()),
+        createConfirm($('confirm'), yes => act.confirmNewGame(yes)),
         createPanel(),
         createExplainPanel($('explain')),
         log,
@@ -101,7 +105,9 @@ function start() {
     exposeProbe(probe, state, client, board, controllers);
 
     controls.readPlay();
-    game.newGame();
+    const saved = loadGame(store);
+    if (saved) game.restore(saved);
+    else game.newGame();
     game.setStatus('Starting the engine…');
     redraw();
     client.start().then(

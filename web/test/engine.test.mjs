@@ -34,7 +34,7 @@ async function setUp(answer = () => []) {
     const state = createState(defaults(), START);
     state.status.text = '';
     const clock = createClock({ now: () => 0, every: () => () => {}, onFlag: () => {} });
-    const ctx = { state, client, clock, redraw: () => {}, redrawSoon: () => {}, probe: { readyMs: 0, shownPvs: [], errors: [], stopLatency: [] } };
+    const ctx = { state, client, clock, redraw: () => {}, redrawSoon: () => {}, probe: { readyMs: 0, shownPvs: [], errors: [], stopLatency: [] }, save: () => {} };
     const say = async l => {
         hear(l);
         await settle();

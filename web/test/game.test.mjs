@@ -5,6 +5,9 @@ import assert from 'node:assert/strict';
 import { goTo, line, newTree, play, positionLine, rulesEnd, takeBack, treeOf } from '../page/state/game.js';
 import { createClock, formatClock } from '../page/state/clock.js';
 import { exportPgn, importPgn } from '../page/pgn.js';
+import { loadGame, saveGame } from '../page/state/saved.js';
+import { createState } from '../page/state/store.js';
+import { defaults } from '../page/state/options.js';
 
 const START = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
 const sans = tree => line(tree).map(n => n.san);
@@ -132,4 +135,26 @@ test('PGN: export then import gives the same game; a bad one is refused in plain
     assert.equal(kept.startFen, '4k2r/8/8/8/8/8/8/4K3 w k - 0 1');
     assert.match(kept.dropped.join(), /castling right K/);
     assert.match(importPgn('[SetUp "1"]\n[FEN "k7/pppppppp/pppppppp/p7/8/8/8/K7 w - - 0 1"]\n\n1. Kb2 *').error, /16 pieces/);
+});
+
+test('a game kept across a reload: its moves and variations, the cursor, and how it stands', () => {
+    const items = new Map();
+    const storage = { getItem: k => items.get(k) ?? null, setItem: (k, v) => items.set(k, v) };
+    const state = createState(defaults(), START);
+    playAll(state.tree, ['e4', 'e5', 'Nf3']);
+    goTo(state.tree, 2);
+    play(state.tree, 'Bc4', { variation: true });
+    goTo(state.tree, 1);
+    Object.assign(state, { mode: 'play', human: 'b', orientation: 'black', headers: { Event: 'Test' } });
+    saveGame(storage, state, { w: 1000, b: 2000 });
+    const back = loadGame(storage);
+    assert.equal(back.tree.cursor.san, 'e4');
+    assert.deepEqual(sans(back.tree), sans(state.tree), 'the line through the cursor');
+    assert.deepEqual(back.tree.cursor.children[0].children.map(n => n.san), ['Nf3', 'Bc4']);
+    assert.deepEqual([back.mode, back.human, back.orientation, back.headers, back.clock], ['play', 'b', 'black', { Event: 'Test' }, { w: 1000, b: 2000 }]);
+    for (const bad of ['{', 'null', JSON.stringify({ startFen: START, moves: [['e2e5', []]], path: [] })]) {
+        items.set('vossik.game', bad);
+        assert.equal(loadGame(storage), null, bad);
+    }
+    assert.equal(loadGame(undefined), null, 'no storage');
 });

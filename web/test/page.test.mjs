@@ -112,6 +112,11 @@ async function clickMove(m) {
         await page.click(`#promotion button[data-piece=${m.promotion}]`);
     }
 }
+// New game, saying yes when the page asks whether the moves of the game on show may go.
+async function newGame() {
+    await page.click('#newgame');
+    if (await probe(() => !document.getElementById('confirm').hidden)) await page.click('#confirm-yes');
+}
 const setValue = (sel, v) =>
     page.evaluate(
         (s, val) => {
@@ -163,7 +168,7 @@ await step('a whole game by clicks at 0.1 s per move: every engine move legal, e
     await page.click('input[name=side][value=w]');
     await page.click('input[name=tc][value=move]');
     await setValue('#movetime', '0.1');
-    await page.click('#newgame');
+    await newGame();
     let rnd = 12345;
     const random = n => ((rnd = (rnd * 1103515245 + 12345) % 2147483648), rnd % n);
     for (;;) {
@@ -204,7 +209,7 @@ await step('a clock with increment and pondering; take back in a game', async ()
     await setValue('#base', '0.25');
     await setValue('#inc', '1');
     if (!(await probe(() => document.getElementById('ponder').checked))) await page.click('#ponder');
-    await page.click('#newgame');
+    await newGame();
     const clockText = () => probe(() => document.getElementById('clock-bottom').textContent);
     const shown = await clockText();
     assert.match(shown, /^0:1[45]$/);
@@ -242,7 +247,7 @@ await step('a clock with increment and pondering; take back in a game', async ()
 await step('a line on show is always the position\'s: take back clears the engine\'s line of the moves taken back', async () => {
     await page.click('#tab-play');
     await setValue('#movetime', '0.2');
-    await page.click('#newgame');
+    await newGame();
     await clickMove({ from: 'e2', to: 'e4' });
     await waitFor(() => window.vossikPage.game.moves.length >= 2 && document.getElementById('pv').textContent.length > 0, null, 5000);
     const shown = await probe(() => document.getElementById('pv').textContent);
@@ -257,7 +262,7 @@ await step('a line on show is always the position\'s: take back clears the engin
 await step('the Analyse tab leaves the game: the engine answers no move there, the person moves both sides', async () => {
     await page.click('#tab-play');
     await setValue('#movetime', '0.2');
-    await page.click('#newgame');
+    await newGame();
     await page.click('#tab-analyse');
     await clickMove({ from: 'e2', to: 'e4' });
     await sleep(600);
@@ -348,7 +353,7 @@ await step('PGN export, then import, gives the same game', async () => {
     const pgn = await probe(() => document.getElementById('pgn').value);
     assert.match(pgn, /\[Event /);
     await page.click('#tab-play');
-    await page.click('#newgame');
+    await newGame();
     assert.equal((await gameState()).moves.length, 0);
     await page.click('#tab-setup');
     await setValue('#pgn', pgn);
@@ -358,7 +363,7 @@ await step('PGN export, then import, gives the same game', async () => {
     assert.equal(after.startFen, before.startFen);
 });
 
-await playerSteps({ step, page, probe, waitFor, clickMove, setValue, gameState, fenNow });
+await playerSteps({ step, page, probe, waitFor, clickMove, setValue, gameState, fenNow, newGame });
 
 await step('a bad FEN shows its error and keeps the game', async () => {
     const before = await gameState();
@@ -544,10 +549,48 @@ await step('options persist in local storage', async () => {
     await page.select('#hash', '16');
 });
 
+await step('a game is not lost by accident: a reload keeps it, and a new game asks first', async () => {
+    await page.click('#tab-play');
+    await setValue('#movetime', '0.2');
+    await newGame();
+    for (const m of ['d2d4', 'c2c4']) {
+        const n = (await gameState()).moves.length;
+        await clickMove({ from: m.slice(0, 2), to: m.slice(2, 4) });
+        await waitFor(k => window.vossikPage.game.moves.length >= k + 2, n, 10000);
+    }
+    const played = await gameState();
+    await page.reload({ waitUntil: 'load' });
+    await waitFor(() => window.vossikPage && window.vossikPage.readyMs !== null, null, 5000);
+    assert.deepEqual(await gameState(), played, 'the game after a reload');
+    assert.equal(await probe(() => window.vossikPage.movable()), 'w', 'and the person\'s move');
+    // the analysis board and its position too
+    await page.click('#tab-setup');
+    await setValue('#pgn', '1. e4 e5 2. Nf3 Nc6 3. Bb5 *');
+    await page.click('#pgn-import');
+    await page.click('#moves button[data-ply="3"]');
+    const analysed = await gameState();
+    await page.reload({ waitUntil: 'load' });
+    await waitFor(() => window.vossikPage && window.vossikPage.readyMs !== null, null, 5000);
+    assert.deepEqual(await gameState(), analysed);
+    assert.equal(await fenNow(), 'rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2');
+    // N asks before the five moves go; Escape and "Keep this game" keep them
+    await page.keyboard.press('n');
+    assert.match(await probe(() => document.getElementById('confirm').textContent), /5 moves of this one will be lost/);
+    await page.keyboard.press('Escape');
+    await page.click('#newgame');
+    await page.click('#confirm-no');
+    assert.deepEqual(await gameState(), analysed, 'the game kept');
+    assert.equal(await probe(() => document.getElementById('confirm').hidden), true);
+    await page.keyboard.press('n');
+    await page.click('#confirm-yes');
+    assert.deepEqual((await gameState()).moves, []);
+    assert.equal((await gameState()).mode, 'play');
+});
+
 await step('screenshots of the desktop and phone layouts', async () => {
     await page.click('#tab-play');
     await setValue('#movetime', '0.3');
-    await page.click('#newgame');
+    await newGame();
     for (const m of ['e2e4', 'g1f3', 'f1c4']) {
         const n = (await gameState()).moves.length;
         await clickMove({ from: m.slice(0, 2), to: m.slice(2, 4) });
@@ -580,7 +623,7 @@ await step('a monkey: 500 random clicks, drags and keys, the state always legal,
         '#tab-setup', '#tab-options', '#newgame', '#resign', '#analyse', '#to-analysis', '#score-game', '#pgn-export',
         '#pgn-import', '#fen-set', '#ponder', 'input[name=side][value=b]', 'input[name=side][value=w]',
         'input[name=tc][value=clock]', 'input[name=tc][value=move]', '#view-attacks', '#view-hints', '#moves button',
-        '#graph', '#promotion button',
+        '#graph', '#promotion button', '#confirm-yes', '#confirm-no',
     ];
     const keys = ['ArrowLeft', 'ArrowRight', 'Home', 'End', 'f', 'n', ' ', 'Backspace', 'Escape', 'Tab', 'q', 'Enter'];
     const files = 'abcdefgh';
@@ -619,6 +662,7 @@ await step('a monkey: 500 random clicks, drags and keys, the state always legal,
             assert.equal(shown, atCursor.fen().split(' ')[0], `the board after action ${i}`);
     }
     await probe(() => document.getElementById('promotion').hidden || document.getElementById('promotion').click());
+    await probe(() => document.getElementById('confirm').hidden || document.getElementById('confirm-no').click());
     await page.click('#tab-analyse');
     const answered = await probe(() =>
         window.vossikPage.client.command(['isready']).then(lines => lines.includes('readyok')),

@@ -6,10 +6,10 @@ import { Chess } from 'chess.js';
 
 /**
  * @param {{ step: Function, page: any, probe: Function, waitFor: Function, clickMove: Function,
- *   setValue: Function, gameState: Function, fenNow: Function }} t
+ *   setValue: Function, gameState: Function, fenNow: Function, newGame: Function }} t
  */
 export async function playerSteps(t) {
-    const { step, page, probe, waitFor, clickMove, setValue, gameState, fenNow } = t;
+    const { step, page, probe, waitFor, clickMove, setValue, gameState, fenNow, newGame } = t;
 
     await step('a game at the lowest level: random moves that the rule allows, searches to depth 1, then analysis at full depth', async () => {
         await page.click('#tab-play');
@@ -22,7 +22,7 @@ export async function playerSteps(t) {
             window.vossikPage.levelMoves.length = 0;
             window.vossikSent.length = 0;
         });
-        await page.click('#newgame');
+        await newGame();
         let rnd = 777;
         const random = n => ((rnd = (rnd * 1103515245 + 12345) % 2147483648), rnd % n);
         for (let i = 0; i < 10; i++) {

@@ -55,6 +55,7 @@ export function createGameActions(ctx, controllers) {
         // while its position is in the game (its arrow only on its own position).
         if (state.mode === 'analyse' ? !lineOnShow(state) : !lineInGame(state)) clearInfo(state);
         describeTurn();
+        ctx.save();
         ctx.redraw();
         c().views.request();
         c().explain.request();
@@ -66,7 +67,26 @@ export function createGameActions(ctx, controllers) {
         state.over = end;
         c().play.stopEngine();
         setStatus(end.text, 'over');
+        ctx.save();
         ctx.redraw();
+    }
+
+    /** A saved game taken up again where it was left; a game against the engine goes on. @param {import('../state/saved.js').Saved & { tree: import('../state/game.js').Tree }} saved */
+    function restore(saved) {
+        const o = state.options;
+        resetGame(saved.tree.startFen);
+        state.tree = saved.tree;
+        state.mode = saved.mode === 'play' ? 'play' : 'analyse';
+        state.human = saved.human === 'b' ? 'b' : 'w';
+        state.headers = saved.headers || {};
+        state.over = saved.over || null;
+        state.orientation = saved.orientation === 'black' ? 'black' : 'white';
+        clock.reset(o.tc, Math.round(o.base * 60000), Math.round(o.inc * 1000));
+        if (o.tc === 'clock' && saved.clock && state.mode === 'play') clock.set(saved.clock.w, saved.clock.b);
+        positionChanged();
+        if (state.mode !== 'play' || state.over) return;
+        c().play.engineTurn();
+        if (atEnd(state.tree) && turnOf(state.tree.cursor.fen) === state.human) clock.start(state.human);
     }
 
     /** A game from startFen with moves played, shown at its end; the engine's searches end first. @param {string} startFen @param {any[]} [moves] */
@@ -209,6 +229,7 @@ export function createGameActions(ctx, controllers) {
         describeTurn,
         positionChanged,
         endGame,
+        restore,
         resetGame,
         newGame,
         toAnalysis,

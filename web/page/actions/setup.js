@@ -101,9 +101,18 @@ export function createSetupActions(ctx, game, controllers, storage) {
     }
 
     /** New game: from the set-up position when a game from it has not started yet. */
-    function newGameClicked() {
+    function newGameNow() {
+        state.confirm = null;
         const t = state.tree;
         game.newGame(state.mode === 'play' && t.startFen !== DEFAULT_POSITION && !lineLength(t) ? t.startFen : DEFAULT_POSITION);
+    }
+
+    /** New game, once asked whether the moves of this one may go. */
+    function newGameClicked() {
+        const n = lineLength(state.tree);
+        if (!n) return newGameNow();
+        state.confirm = { moves: n };
+        ctx.redraw();
     }
 
     return {
@@ -116,6 +125,12 @@ export function createSetupActions(ctx, game, controllers, storage) {
         setHash,
         setView,
         newGameClicked,
+        /** The answer to the question before a new game. @param {boolean} yes */
+        confirmNewGame(yes) {
+            if (yes) return newGameNow();
+            state.confirm = null;
+            ctx.redraw();
+        },
         pgnText,
         /** The Analyse tab leaves a game against the engine: the person moves both sides there. @param {string} name */
         showTab(name) {

@@ -17,5 +17,6 @@
  * @property {() => void} redraw a redraw before the next frame
  * @property {() => void} redrawSoon a redraw at the next frame, for events that come in bursts
  * @property {Probe} probe
+ * @property {() => void} save keeps the game across a reload
  */
 export {};

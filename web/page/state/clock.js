@@ -56,6 +56,12 @@ export function createClock({ now, every, onFlag, onTick = () => {} }) {
             c.inc = mode === 'clock' ? inc : 0;
             c.w = c.b = mode === 'clock' ? base : 0;
         },
+        /** The times left on both clocks, stopped (a game taken up again). @param {number} w @param {number} b */
+        set(w, b) {
+            stop();
+            c.w = w;
+            c.b = b;
+        },
         /** colour's clock runs, the other's stops. @param {string} colour */
         start(colour) {
             stop();

@@ -45,6 +45,8 @@ export function createState(options, startFen) {
         tab: 'play',
         /** @type {{ from: string, to: string, colour: string } | null} a promotion waiting for its piece */
         promotion: null,
+        /** @type {{ moves: number } | null} the question before a new game throws moves away */
+        confirm: null,
         // bumped when the board must be drawn again though the position is the same (a refused move)
         boardEpoch: 0,
         status: { text: 'Starting the engine…', kind: '' },

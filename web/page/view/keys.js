@@ -9,6 +9,13 @@
  */
 export function bindKeys(state, act, page) {
     document.addEventListener('keydown', e => {
+        if (state.confirm) {
+            if (e.key === 'Escape') {
+                e.preventDefault();
+                act.confirmNewGame(false);
+            }
+            return;
+        }
         if (state.promotion) {
             const p = e.key.toLowerCase();
             if ('qrbn'.includes(p) && p.length === 1) {
