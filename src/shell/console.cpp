@@ -95,10 +95,13 @@ void cmd_hint() { timed_search(5000); }
 
 void cmd_think() { timed_search(uint32_t(std::strtol(input_line, nullptr, 10)) * 1000u); }
 
-void cmd_bench() {
+void cmd_bench() { bench(); }
+
+int64_t bench() {
     undo_count = 0;
     int32_t depth_sum = 0;
     int64_t speed_sum = 0;
+    int64_t nodes_sum = 0;
     for (const char* fen : bench_positions) {
         std::printf("position   %s\n", fen);
         set_board(fen);
@@ -109,10 +112,12 @@ void cmd_bench() {
         // The number of the iteration the clock stopped, or one past the last.
         depth_sum += search_channel.stop ? last.depth : (max_depth > 0 ? max_depth : 0) + 1;
         speed_sum += last.nodes / 10;
+        nodes_sum += last.nodes;
     }
     std::printf("Averages: \n");
     std::printf("  depth: %d.%02d \n", depth_sum / BENCH_COUNT, (100 / BENCH_COUNT) * (depth_sum % BENCH_COUNT));
     std::printf("  nps: %" PRId64 " \n", speed_sum / BENCH_COUNT);
+    return nodes_sum;
 }
 
 void cmd_attacks() {

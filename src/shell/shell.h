@@ -62,7 +62,8 @@ void drop_buffered_line();
 // Drops whatever input is buffered.
 void reset_input();
 
-// Test hooks: a replacement clock, input source and process end. The input
+// Hooks: a replacement clock, input source and process end, for the tests
+// (and an input source for the command-line bench, which reads none). The input
 // hook stands for input_read_wait when `wait` is set and for input_read_ready
 // otherwise, with their results. The exit hook must not return.
 extern uint32_t (*clock_hook)();
@@ -85,8 +86,8 @@ inline constexpr int STARTUP_MAX_DEPTH = 50;
 extern int max_depth;
 
 // The command line: returns when there are no arguments; otherwise answers
-// --help or --version (status 0) or refuses the arguments (status 2) and ends
-// the process.
+// --help or --version, or runs the bench (status 0), or refuses the arguments
+// (status 2), and ends the process.
 void command_line(int argc, char** argv);
 // Start-up up to, not including, the command loop.
 void startup();
@@ -194,6 +195,9 @@ void cmd_eval();
 void cmd_hint();
 void cmd_think();
 void cmd_bench();
+// The bench's work (cmd_bench): the ten positions to max_depth, with their
+// reports and averages; returns the nodes searched in all.
+int64_t bench();
 void cmd_attacks();
 void cmd_hung();
 void cmd_moves();

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The command line (--help, --version, anything else refused) and the
-// console's help command.
+// The command line (--help, --version, anything else refused; bench's runs
+// are in play_console_test.cpp) and the console's help command.
 #include <ostream>
 #include <string>
 #include <vector>
@@ -60,6 +60,8 @@ TEST(E2eCommandLine, HelpTellsUseFrontEndsCommandsAndTheReadme) {
                            "Usage: vossik             start the engine; it reads commands on standard input\n"
                            "       vossik --help      print this text\n"
                            "       vossik --version   print the name and version\n"
+                           "       vossik bench [D]   run the console's bench to depth D (1 to 50, default 8)\n"
+                           "                          and end with the line \"<nodes> nodes <speed> nps\"\n"
                            "\n"
                            "In a front end (Arena, Cute Chess, Scid vs. PC, xboard through polyglot, ...),\n"
                            "add it as a UCI engine: the full path of this program, no arguments. Its\n"
@@ -103,7 +105,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, E2eRefusedArguments,
                                          RefusedCase{"Prefix", {"--vers"}, "--vers"}, RefusedCase{"Empty", {""}, ""},
                                          RefusedCase{"AfterHelp", {"--help", "extra"}, "extra"},
                                          RefusedCase{"AfterVersion", {"--version", "--help"}, "--help"},
-                                         RefusedCase{"BeforeHelp", {"-x", "--help"}, "-x"}),
+                                         RefusedCase{"BeforeHelp", {"-x", "--help"}, "-x"},
+                                         RefusedCase{"BenchUpperCase", {"BENCH"}, "BENCH"},
+                                         RefusedCase{"BenchDepthZero", {"bench", "0"}, "0"},
+                                         RefusedCase{"BenchDepthPastTheLimit", {"bench", "51"}, "51"},
+                                         RefusedCase{"BenchDepthOfThreeDigits", {"bench", "008"}, "008"},
+                                         RefusedCase{"BenchDepthNegative", {"bench", "-3"}, "-3"},
+                                         RefusedCase{"BenchDepthNotANumber", {"bench", "8x"}, "8x"},
+                                         RefusedCase{"BenchDepthEmpty", {"bench", ""}, ""},
+                                         RefusedCase{"AfterBenchDepth", {"bench", "8", "9"}, "9"},
+                                         RefusedCase{"BenchAfterHelp", {"--help", "bench"}, "bench"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(E2eConsoleHelp, ListsTheCommandsInAnyCaseAndMode) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The console searches: hint, think and bench, with their reports and
-// statistics; eval and test, which print nothing.
+// The console searches: hint, think and bench (also as `vossik bench` on the
+// command line), with their reports and statistics; eval and test, which print
+// nothing.
+#include <cstdlib>
 #include <ostream>
 #include <regex>
 #include <sstream>
@@ -183,6 +185,61 @@ TEST(E2ePlayConsole, BenchAtDepthThree) {
                                "bestmove g1f3 ponder g8f6\n" +
                                uci + averages + "Bye\n",
                            0));
+}
+
+// `vossik bench D`: the console's bench to depth D from a fresh start (so the
+// start position's search finds an empty table, unlike after `go depth 3`
+// above), then the line "<nodes> nodes <nodes per second> nps". It reads no
+// input: neither the end of input nor a quit or a stop cuts it short.
+// Returns the output with its last line cut off; nodes and nps take that line's figures.
+std::string command_line_bench(const std::vector<std::string>& args, const std::string& script, std::string& nodes,
+                               std::string& nps) {
+    Session s;
+    s.chunks = {Chunk(script)};
+    s.args = args;
+    Outcome o = run(s);
+    const size_t last = o.out.size() < 2 ? 0 : o.out.rfind('\n', o.out.size() - 2) + 1;
+    std::smatch m;
+    const std::string line = o.out.substr(last);
+    EXPECT_TRUE(std::regex_match(line, m, std::regex(R"((\d+) nodes (\d+) nps\n)"))) << escaped(line);
+    nodes = m.size() == 3 ? m[1].str() : "";
+    nps = m.size() == 3 ? m[2].str() : "";
+    o.out.erase(last);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    return masked(o.out);
+}
+
+TEST(E2ePlayConsole, CommandLineBenchEndsWithTheNodesAndTheirSpeed) {
+    std::string expected = banner();
+    for (const BenchPosition& p : bench_depth3()) {
+        expected += std::string("position   ") + p.fen + "\n";
+        if (&p == &bench_depth3()[0]) {
+            expected += "  3      54         T       241    g1f3 g8f6 b1c3 \n" + statistics(241, 0, 0, 0, 0, 0, 0, 56);
+            continue;
+        }
+        for (const std::string& r : p.reports) expected += r + "\n";
+        expected += p.statistics;
+    }
+    expected += "Averages: \n  depth: 4.00 \n  nps: 155 \n";
+    for (const char* script : {"", "quit\n", "stop\nquit\n"}) {
+        std::string nodes, nps;
+        EXPECT_TRUE(same_text(expected, command_line_bench({"bench", "3"}, script, nodes, nps))) << script;
+        EXPECT_EQ(nodes, "15576") << script;  // the ten positions' counts above
+        EXPECT_GT(std::atoll(nps.c_str()), 0) << script;
+    }
+}
+
+// Without a depth, the bench runs to depth 8, the signature's.
+TEST(E2ePlayConsole, CommandLineBenchSearchesToDepthEightByDefault) {
+#ifndef NDEBUG
+    GTEST_SKIP() << "the release build's: at depth 8 a debug build runs into the bench's 10 s per position";
+#endif
+    std::string nodes, nps, nodes8, nps8;
+    const std::string out = command_line_bench({"bench"}, "", nodes, nps);
+    EXPECT_TRUE(same_text(command_line_bench({"bench", "8"}, "", nodes8, nps8), out));
+    EXPECT_EQ(nodes, nodes8);
+    EXPECT_NE(out.find("Averages: \n  depth: 9.00 \n"), std::string::npos) << out;
 }
 
 // With no iteration to run, each position reports the score carried over
