@@ -615,6 +615,26 @@ await step('screenshots of the desktop and phone layouts', async () => {
     await checkPvs();
 });
 
+await step('layout: the navigation row inside a 1024x700 window; on a phone, touch targets of 44 px and attack digits of 11 px', async () => {
+    await page.setViewport({ width: 1024, height: 700 });
+    await sleep(200);
+    const nav = await probe(() => ({ bottom: document.querySelector('.nav').getBoundingClientRect().bottom, height: innerHeight }));
+    assert.ok(nav.bottom <= nav.height, `the navigation row ends at ${nav.bottom} px of ${nav.height}`);
+    await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2 });
+    await sleep(200);
+    const small = await probe(() =>
+        [...document.querySelectorAll('button, .seg label, .checks label, select, input[type=text], input[type=number]')]
+            .filter(el => el.getClientRects().length)
+            .map(el => [el.id || el.textContent.trim().slice(0, 20), el.getBoundingClientRect().height])
+            .filter(([, h]) => h < 44),
+    );
+    assert.deepEqual(small, [], 'touch targets under 44 px');
+    const digits = await probe(() => [...document.querySelectorAll('#overlay .cell span')].map(s => parseFloat(getComputedStyle(s).fontSize)));
+    assert.ok(Math.min(...digits) >= 11, `attack digits of ${Math.min(...digits)} px`);
+    await page.setViewport({ width: 1440, height: 900 });
+    await sleep(200);
+});
+
 await step('a monkey: 500 random clicks, drags and keys, the state always legal, the engine still answers', async () => {
     let rnd = 987654321;
     const random = n => ((rnd = (rnd * 1103515245 + 12345) % 2147483648), rnd % n);
