@@ -9,7 +9,7 @@ Each run makes a fresh home directory, writes the front end's configuration
 there as a user would set it up, starts the front end on its own Xvfb display
 and plays a few moves through it with xdotool, the way a person types or
 clicks them: a pondering game with the hint analysis in PyChess, the analysis
-dock in ChessX, a game in GNOME Chess. The engine runs behind
+dock and an Auto Respond game in ChessX, a game in GNOME Chess. The engine runs behind
 scripts/uci_log.py, and the test reads its log back: the game's moves reach
 the engine, and its answers come back (in a game, the next position the front
 end sends holds the move the engine chose). Every wait has a deadline, so a
@@ -428,10 +428,16 @@ def gnome_chess(session, shot):
 
 # ---------------------------------------------------------------------------
 # ChessX: the engine from chessx.ini in its analysis dock, following the moves
-# made on the board. ChessX lays out nothing without a window manager: the
-# dock opens as a small window over the menu bar, and its shortcuts do not
-# reach it, so the test clicks the menus and the dock's Analyze button at
-# the places they take on this screen.
+# made on the board, then a game against it with Auto Respond. Without a
+# window manager the dock opens as a small window over the menu bar and the
+# shortcuts do not reach ChessX, so the test clicks the menus, the dock's
+# Analyze button and the dialog's OK at the places they take on this screen.
+
+# The board's a1 centre and square size on this screen: while analysing, and
+# in a game, where a clock above and one below make it smaller.
+BOARD_ANALYSIS = (385, 521, 57)
+BOARD_GAME = (382, 499, 51)
+
 
 def chessx(session, shot):
     cfg = os.path.join(session.home, ".config", "chessx")
@@ -459,9 +465,9 @@ def chessx(session, shot):
     engine = wait_for("the analysis engine", 15, lambda: next(
         (l for l in session.engines() if any(t.startswith("go") for t in l.sent())), None))
 
-    # Squares of the board at this size: a1's centre at (385, 521), 57 pixels apart.
-    def drag(move):
-        (fx, fy), (tx, ty) = [(385 + 57 * (ord(sq[0]) - ord("a")), 521 - 57 * (int(sq[1]) - 1))
+    def drag(move, board):
+        a1_x, a1_y, step = board
+        (fx, fy), (tx, ty) = [(a1_x + step * (ord(sq[0]) - ord("a")), a1_y - step * (int(sq[1]) - 1))
                               for sq in (move[:2], move[2:4])]
         session.xdotool("mousemove", str(fx), str(fy), "mousedown", "1")
         for i in range(1, 5):
@@ -478,13 +484,68 @@ def chessx(session, shot):
         return probe
 
     wait_for("analysis of the start position", 15, analysed("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w"))
-    drag("e2e4")
+    drag("e2e4", BOARD_ANALYSIS)
     wait_for("analysis after 1. e4", 15, analysed("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b"))
-    drag("e7e5")
+    drag("e7e5", BOARD_ANALYSIS)
     wait_for("analysis after 1... e5", 15, analysed("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w"))
+
+    # Auto Respond: ChessX asks for its match parameters, then the engine
+    # answers each move made on the board, which the clocks make smaller.
+    click(160, 10)  # Game
+    session.xdotool("mousemove", "199", "238", "click", "1")  # Auto Respond
+    dialog = wait_for("the Match Parameters dialog", 10, lambda: session.window("^Match Parameters$"))
+    time.sleep(0.5)
+    session.xdotool("mousemove", "--window", dialog, "213", "365", "click", "1")  # OK
+    wait_for("the dialog to close", 10, lambda: not session.window("^Match Parameters$"))
+    time.sleep(0.5)
+
+    def answered(move):
+        # After the human's move the engine is sent that position and
+        # answers; the position sent next has its answer played.
+        def probe():
+            session.check_front_end_alive()
+            lines = engine.lines()
+            for i, (tag, text) in enumerate(lines):
+                if tag != ">" or not text.startswith("position fen ") or text.split()[3] != "b":
+                    continue
+                before = board_of(text.split()[2])
+                if before.get(move[:2]) or not before.get(move[2:4]):
+                    continue
+                # The answer is the last bestmove before the next position (a
+                # stop first ends the search of the one before).
+                nxt = next((j for j in range(i + 1, len(lines))
+                            if lines[j][0] == ">" and lines[j][1].startswith("position ")), None)
+                words = lines[nxt][1].split() if nxt is not None else []
+                if len(words) < 4 or words[1] != "fen" or words[3] != "w":
+                    continue
+                best = [t.split()[1] for g, t in lines[i:nxt] if g == "<" and t.startswith("bestmove ")]
+                board = board_of(words[2])
+                if best and not board.get(best[-1][:2]) and board.get(best[-1][2:4]) == before.get(best[-1][:2]):
+                    return True
+            return False
+        return probe
+
+    drag("g1f3", BOARD_GAME)
+    wait_for("the engine's answer to 2. Nf3 on the board", 20, answered("g1f3"))
+    drag("b1c3", BOARD_GAME)
+    wait_for("the engine's answer to 3. Nc3 on the board", 20, answered("b1c3"))
     if shot:
         session.screenshot(main, shot)
     check_clean(engine)
+
+
+def board_of(placement):
+    """The pieces of a FEN's placement field by square name."""
+    board = {}
+    for r, row in enumerate(placement.split("/")):
+        f = 0
+        for ch in row:
+            if ch.isdigit():
+                f += int(ch)
+            else:
+                board["%s%d" % ("abcdefgh"[f], 8 - r)] = ch
+                f += 1
+    return board
 
 
 FRONT_ENDS = {
