@@ -71,7 +71,7 @@ function start() {
         board,
         createOverlay($('overlay'), $('attack-legend')),
         createGraph({ bar: $('evalbar'), white: $('evalbar-white'), text: $('evalbar-text'), graph: $('graph') }),
-        createMoves($('moves'), ply => act.goTo(ply)),
+        createMoves($('moves'), id => act.showNode(id)),
         createClocks(clock),
         createPromotion($('promotion'), p => act.choosePromotion(p), () => act.closePromotion()),
         createConfirm($('confirm'), yes => act.confirmNewGame(yes)),

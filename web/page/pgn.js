@@ -1,32 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The game as PGN: export of the line through the cursor, and import of a game's text.
-import { Chess } from 'chess.js';
-import { replay } from './state/game.js';
+// The game as PGN: export of the whole tree (variations, comments, NAGs, and what a review adds), and
+// import of a game's text with the same.
+import { readPgn } from './pgn/read.js';
+import { writePgn } from './pgn/write.js';
 import { fenProblem, normaliseFen } from './rules.js';
 
 /** @typedef {import('./state/game.js').Tree} Tree */
+/** @typedef {import('./pgn/write.js').Addition} Addition */
 
 /**
  * @param {Tree} tree
  * @param {Record<string, string>} headers
  * @param {string} result
+ * @param {Map<number, Addition>} [additions] by node id, what a review adds
  */
-export function exportPgn(tree, headers, result) {
-    const chess = replay(tree);
-    for (const [k, v] of Object.entries(headers)) chess.setHeader(k, v);
-    chess.setHeader('Result', result);
-    return chess.pgn();
+export function exportPgn(tree, headers, result, additions) {
+    return writePgn(tree, headers, result, additions);
 }
 
 /**
- * A game's text as a start position, its moves and its headers (without those the page writes itself),
- * or the reason it cannot be imported.
+ * A game's text as a tree (the cursor at the main line's end) and its headers (without those the page
+ * writes itself), or the reason it cannot be imported; `dropped` names what its FEN lost to be a
+ * position the engine reads.
  * @param {string} text
- * @returns {{ error: string } | { error?: undefined, startFen: string, moves: { san: string, uci: string, from: string, to: string, fen: string }[], headers: Record<string, string>, dropped: string[] }}
+ * @returns {{ error: string } | { error?: undefined, tree: Tree, headers: Record<string, string>, dropped: string[] }}
  */
 export function importPgn(text) {
-    const chess = new Chess();
-    // a set-up position as the engine reads it, before the moves are played from it
     /** @type {string[]} */
     let dropped = [];
     const withFen = text.replace(/\[FEN "([^"]*)"\]/, (all, fen) => {
@@ -35,18 +34,10 @@ export function importPgn(text) {
         dropped = n.dropped;
         return `[FEN "${n.fen}"]`;
     });
-    try {
-        chess.loadPgn(withFen);
-    } catch (e) {
-        return { error: `Not imported: ${String((e instanceof Error && e.message) || e)}` };
-    }
-    const all = chess.getHeaders();
-    const setup = all.FEN && fenProblem(all.FEN);
-    if (setup) return { error: `Not imported: its FEN: ${setup}.` };
-    const history = chess.history({ verbose: true });
-    const moves = history.map(m => ({ san: m.san, uci: m.from + m.to + (m.promotion || ''), from: m.from, to: m.to, fen: m.after }));
+    const got = readPgn(withFen);
+    if (got.error !== undefined) return { error: got.error };
     /** @type {Record<string, string>} */
     const headers = {};
-    for (const [k, v] of Object.entries(all)) if (!['Result', 'SetUp', 'FEN'].includes(k) && v) headers[k] = v;
-    return { startFen: history.length ? history[0].before : chess.fen(), moves, headers, dropped };
+    for (const [k, v] of Object.entries(got.headers)) if (!['Result', 'SetUp', 'FEN'].includes(k) && v) headers[k] = v;
+    return { tree: got.tree, headers, dropped };
 }

@@ -52,4 +52,46 @@ export async function playerSteps(t) {
         await setValue('#level', '8');
         await page.click('#tab-setup');
     });
+
+    await step('a variation made by clicking keeps the main line, walks with the keys, and stays in the exported PGN', async () => {
+        const exported = async () => {
+            await page.click('#tab-setup');
+            await page.click('#pgn-export');
+            return (await probe(() => document.getElementById('pgn').value)).replace(/\s+/g, ' ');
+        };
+        await page.click('#tab-setup');
+        await setValue('#pgn', '1. e4 e5 2. Nf3 Nc6 3. Bb5 *');
+        await page.click('#pgn-import');
+        await page.click('#tab-analyse');
+        await page.click('#moves button[data-ply="2"]');
+        await clickMove({ from: 'b1', to: 'c3' });
+        await waitFor(() => document.querySelector('#moves li.variation button.current')?.textContent === '2. Nc3');
+        const main = await probe(() => [...document.querySelectorAll('#moves button[data-ply]')].map(b => b.textContent));
+        assert.deepEqual(main, ['e4', 'e5', 'Nf3', 'Nc6', 'Bb5'], 'the main line stays');
+        await waitFor(() => window.vossikPage.movable() === 'b');
+        await clickMove({ from: 'g8', to: 'f6' });
+        await waitFor(() => document.querySelector('#moves li.variation button.current')?.textContent === 'Nf6');
+        // the arrows move through the game unless a tab has the focus (there they choose the tab)
+        await probe(() => /** @type {HTMLElement} */ (document.activeElement).blur());
+        await page.keyboard.press('ArrowLeft');
+        await page.keyboard.press('ArrowLeft');
+        await page.keyboard.press('ArrowRight');
+        assert.equal(await probe(() => document.querySelector('#moves .current').textContent), '2. Nc3', 'the keys walk the variation');
+        await page.keyboard.press('End');
+        assert.equal(await probe(() => document.querySelector('#moves .current').textContent), 'Nf6');
+        assert.match(await exported(), /2\. Nf3 \(2\. Nc3 Nf6\) 2\.\.\. Nc6 3\. Bb5 \*/);
+        await page.click('#tab-analyse');
+        await page.click('#promote');
+        const promoted = await exported();
+        assert.match(promoted, /2\. Nc3 \(2\. Nf3 Nc6 3\. Bb5\) 2\.\.\. Nf6 \*/);
+        await setValue('#pgn', promoted);
+        await page.click('#pgn-import');
+        assert.equal(await exported(), promoted, 'imported again, the same PGN');
+        await page.click('#tab-analyse');
+        await page.click('#moves li.variation button');
+        await page.click('#delete-move');
+        assert.equal(await probe(() => document.querySelectorAll('#moves li.variation').length), 0);
+        assert.match(await exported(), /1\. e4 e5 2\. Nc3 Nf6 \*/);
+        await page.click('#tab-setup');
+    });
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The actions of a game: new game, the person's moves and promotions, the cursor, take back, resign, analysis.
 import { Chess, DEFAULT_POSITION } from 'chess.js';
-import { atEnd, goTo, lineLength, play, rulesEnd, takeBack, treeOf, turnOf } from '../state/game.js';
+import { atEnd, endNode, goTo, lineLength, play, rulesEnd, show, takeBack, treeOf, turnOf, within } from '../state/game.js';
+import { findNode, promote, remove } from '../state/variations.js';
 import { colourName, movableColour, other } from '../state/store.js';
 import { clearInfo, lineInGame, lineOnShow } from '../engine/line.js';
 import { fullFen, tryMove, uciToMove } from '../rules.js';
@@ -139,7 +140,8 @@ export function createGameActions(ctx, controllers) {
         if (!movableColour(state)) return closePromotion();
         const before = state.tree.cursor;
         const wasEnd = atEnd(state.tree);
-        const node = play(state.tree, move);
+        // on the analysis board a move from an earlier position starts a variation and keeps the line
+        const node = play(state.tree, move, { variation: state.mode === 'analyse' });
         if (!node) return closePromotion();
         if (!wasEnd) {
             state.over = null;
@@ -203,6 +205,27 @@ export function createGameActions(ctx, controllers) {
         if (goTo(state.tree, p)) positionChanged();
     }
 
+    /** Shows the move with this id (a move of a variation too). @param {number} id */
+    function showNode(id) {
+        closePromotion();
+        const node = findNode(state.tree.root, id);
+        if (!node || node === state.tree.cursor) return;
+        if (state.mode === 'play' && !state.over && !within(endNode(state.tree), node)) return;
+        show(state.tree, node);
+        positionChanged();
+    }
+
+    /** Promotes the variation on show one step towards the main line. */
+    function promoteVariation() {
+        if (promote(state.tree.cursor)) positionChanged();
+    }
+
+    /** Deletes the move on show and what follows it (on the analysis board). */
+    function deleteMove() {
+        if (state.mode !== 'analyse' || !remove(state.tree, state.tree.cursor)) return;
+        positionChanged();
+    }
+
     function resign() {
         if (state.mode !== 'play' || state.over) return;
         endGame({ text: `You resigned: ${colourName(other(state.human))} wins`, result: state.human === 'w' ? '0-1' : '1-0' });
@@ -239,6 +262,9 @@ export function createGameActions(ctx, controllers) {
         typedMove,
         takeBack: takeBackMove,
         goTo: goToPly,
+        showNode,
+        promoteVariation,
+        deleteMove,
         resign,
         flag,
         startAnalysis,

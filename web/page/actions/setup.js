@@ -60,7 +60,8 @@ export function createSetupActions(ctx, game, controllers, storage) {
         }
         state.errors.pgn = got.dropped.length ? `Its FEN was taken without ${words(got.dropped)}.` : '';
         controllers().analysis.stop();
-        game.resetGame(got.startFen, got.moves);
+        game.resetGame(got.tree.startFen);
+        state.tree = got.tree;
         state.mode = 'analyse';
         Object.assign(state.headers, got.headers);
         game.positionChanged();

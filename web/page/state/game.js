@@ -18,6 +18,9 @@ import { tryMove } from '../rules.js';
  * @property {Node | null} parent
  * @property {Node[]} children
  * @property {boolean} [asFen] the engine is sent this position as a FEN, with the moves after it
+ * @property {string} [comment] the comment after the move (at the root: before the first move)
+ * @property {string} [before] a comment before the move (a variation's first move)
+ * @property {number[]} [nags] the move's annotation glyphs ($1 !, $2 ?, $4 ?? ...)
  */
 
 /**
@@ -26,6 +29,7 @@ import { tryMove } from '../rules.js';
  * @property {Node} root
  * @property {Node} cursor the position on show
  * @property {number} nextId
+ * @property {Node | null} [shown] the end of the line on show, while the cursor lies on the way to it
  */
 
 /** @typedef {{ from: string, to: string, promotion?: string } | string} MoveInput */
@@ -51,14 +55,30 @@ export function treeOf(startFen, moves) {
     return tree;
 }
 
-/** The moves of the line through the cursor, from the first to the line's end. @param {Tree} tree */
+/** Whether node is anc or lies after it in the tree (a move cut off lies nowhere). @param {Node} node @param {Node} anc */
+export function within(node, anc) {
+    for (let n = node; n !== anc; n = n.parent) if (!n.parent || !n.parent.children.includes(n)) return false;
+    return true;
+}
+
+/**
+ * The end of the line on show: the line through the cursor goes on to `shown` when the cursor lies on
+ * the way to it (so that stepping back in a variation and forward again stays in it), else by each
+ * position's first move.
+ * @param {Tree} tree
+ */
+export function lineEnd(tree) {
+    let end = tree.shown && within(tree.shown, tree.cursor) ? tree.shown : tree.cursor;
+    while (end.children.length) end = end.children[0];
+    return end;
+}
+
+/** The moves of the line on show, from the first to the line's end. @param {Tree} tree */
 export function line(tree) {
     /** @type {Node[]} */
     const nodes = [];
-    for (let n = tree.cursor; n.parent; n = n.parent) nodes.push(n);
-    nodes.reverse();
-    for (let n = tree.cursor; n.children.length; ) nodes.push((n = n.children[0]));
-    return nodes;
+    for (let n = lineEnd(tree); n.parent; n = n.parent) nodes.push(n);
+    return nodes.reverse();
 }
 
 /** The node p moves into the line (the root for 0). @param {Tree} tree @param {number} p */
@@ -69,11 +89,7 @@ export function nodeAt(tree, p) {
 }
 
 /** @param {Tree} tree */
-export const lineLength = tree => {
-    let n = tree.cursor;
-    while (n.children.length) n = n.children[0];
-    return n.ply;
-};
+export const lineLength = tree => lineEnd(tree).ply;
 /** @param {Tree} tree */
 export const atEnd = tree => tree.cursor.children.length === 0;
 /** @param {Tree} tree */
@@ -103,12 +119,20 @@ export function play(tree, move, { byEngine = false, variation = false } = {}) {
     return (tree.cursor = node);
 }
 
-/** Moves the cursor p moves into its line (clamped); whether it moved. @param {Tree} tree @param {number} p */
+/** Moves the cursor p moves into the line on show (clamped), which stays on show; whether it moved. @param {Tree} tree @param {number} p */
 export function goTo(tree, p) {
     const q = Math.max(0, Math.min(lineLength(tree), p));
     if (q === tree.cursor.ply) return false;
-    tree.cursor = nodeAt(tree, q);
+    const node = nodeAt(tree, q);
+    tree.shown = lineEnd(tree);
+    tree.cursor = node;
     return true;
+}
+
+/** Shows node: the cursor on it, and the line on show the one through it. @param {Tree} tree @param {Node} node */
+export function show(tree, node) {
+    if (!tree.shown || !within(tree.shown, node)) tree.shown = node;
+    tree.cursor = node;
 }
 
 /** Removes node and what follows it; the cursor goes to its parent. @param {Tree} tree @param {Node} node */

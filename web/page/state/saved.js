@@ -1,17 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The game kept across a reload: the tree of moves, the cursor, whose game it is and how it stands.
-import { newTree, play } from './game.js';
+import { lineEnd, newTree, play } from './game.js';
 
 const KEY = 'vossik.game';
 
 /** @typedef {import('./game.js').Tree} Tree */
 /** @typedef {import('./game.js').Node} Node */
-/** A node's moves after it, each with its own: [uci, [...]]. @typedef {[string, any[]][]} Moves */
+/**
+ * A node's moves after it, each with its own and its annotations where it has any: [uci, [...], notes?].
+ * @typedef {[string, any[], Notes?][]} Moves
+ * @typedef {{ comment?: string, before?: string, nags?: number[] }} Notes
+ */
 /**
  * @typedef {object} Saved
  * @property {string} startFen
  * @property {Moves} moves
  * @property {number[]} path the child indices from the start to the cursor
+ * @property {number[]} [shownPath] the same to the end of the line on show
+ * @property {string} [comment] the comment before the first move
  * @property {'play' | 'analyse'} mode
  * @property {string} human
  * @property {{ text: string, result: string } | null} over
@@ -20,15 +26,31 @@ const KEY = 'vossik.game';
  * @property {{ w: number, b: number }} [clock] the times left when it was saved
  */
 
+/** @param {Node} node @returns {Notes | null} */
+const notesOf = node => (node.comment || node.before || node.nags?.length ? { comment: node.comment, before: node.before, nags: node.nags } : null);
 /** @param {Node} node @returns {Moves} */
-const movesOf = node => node.children.map(c => [c.uci, movesOf(c)]);
+const movesOf = node =>
+    node.children.map(c => {
+        const notes = notesOf(c);
+        return notes ? [c.uci, movesOf(c), notes] : [c.uci, movesOf(c)];
+    });
 
-/** @param {Tree} tree */
-function pathOf(tree) {
+/** @param {Node} node */
+function pathOf(node) {
     /** @type {number[]} */
     const path = [];
-    for (let n = tree.cursor; n.parent; n = n.parent) path.push(n.parent.children.indexOf(n));
+    for (let n = node; n.parent; n = n.parent) path.push(n.parent.children.indexOf(n));
     return path.reverse();
+}
+
+/** @param {Node} root @param {number[]} path */
+function follow(root, path) {
+    let at = root;
+    for (const i of path) {
+        if (!at.children[i]) break;
+        at = at.children[i];
+    }
+    return at;
 }
 
 /**
@@ -38,22 +60,20 @@ function pathOf(tree) {
  * @param {Moves} moves
  * @param {number[]} path
  */
-export function treeFrom(startFen, moves, path) {
+export function treeFrom(startFen, moves, path, shownPath = path) {
     const tree = newTree(startFen);
     /** @param {Node} at @param {Moves} list @returns {boolean} */
     const grow = (at, list) =>
-        list.every(([uci, after]) => {
+        list.every(([uci, after, notes]) => {
             tree.cursor = at;
             const m = /^([a-h][1-8])([a-h][1-8])([nbrq])?$/.exec(uci);
             const node = m && play(tree, { from: m[1], to: m[2], promotion: m[3] }, { variation: true });
+            if (node && notes) Object.assign(node, notes);
             return !!node && grow(node, after);
         });
     if (!grow(tree.root, moves)) return null;
-    tree.cursor = tree.root;
-    for (const i of path) {
-        if (!tree.cursor.children[i]) break;
-        tree.cursor = tree.cursor.children[i];
-    }
+    tree.shown = follow(tree.root, shownPath);
+    tree.cursor = follow(tree.root, path);
     return tree;
 }
 
@@ -67,7 +87,9 @@ export function saveGame(storage, state, clock) {
     const saved = {
         startFen: state.tree.startFen,
         moves: movesOf(state.tree.root),
-        path: pathOf(state.tree),
+        path: pathOf(state.tree.cursor),
+        shownPath: pathOf(lineEnd(state.tree)),
+        comment: state.tree.root.comment,
         mode: state.mode,
         human: state.human,
         over: state.over,
@@ -88,7 +110,9 @@ export function loadGame(storage) {
         /** @type {Saved} */
         const saved = JSON.parse((storage && storage.getItem(KEY)) || 'null');
         if (!saved || typeof saved.startFen !== 'string' || !Array.isArray(saved.moves)) return null;
-        const tree = treeFrom(saved.startFen, saved.moves, Array.isArray(saved.path) ? saved.path : []);
+        const path = Array.isArray(saved.path) ? saved.path : [];
+        const tree = treeFrom(saved.startFen, saved.moves, path, Array.isArray(saved.shownPath) ? saved.shownPath : path);
+        if (tree && typeof saved.comment === 'string') tree.root.comment = saved.comment;
         return tree && { ...saved, tree };
     } catch {
         return null;

@@ -64,6 +64,8 @@ export function createState(options, startFen) {
         analysing: false,
         /** @type {{ p: number, n: number, fen: string } | null} the position being scored, p of n */
         scoring: null,
+        /** @type {import('../review/state.js').Review | null} the game's review, once asked for */
+        review: null,
         /** the latest request of each kind, by generation; an answer to an older one is dropped */
         asked: { play: 0, ponder: 0, analysis: 0, score: 0, views: 0, explain: 0 },
         errors: { fen: '', pgn: '' },

@@ -82,6 +82,8 @@ export function bindControls(state, act, more) {
     click('analyse', () => act.toggleAnalysis());
     click('to-analysis', () => act.toAnalysis());
     click('score-game', () => act.scoreGame());
+    click('promote', () => act.promoteVariation());
+    click('delete-move', () => act.deleteMove());
     click('nav-first', () => act.goTo(0));
     click('nav-prev', () => act.goTo(state.tree.cursor.ply - 1));
     click('nav-next', () => act.goTo(state.tree.cursor.ply + 1));

@@ -1,39 +1,73 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The move list: the line through the cursor, numbered, its current move marked, the result at its end.
-import { line } from '../state/game.js';
+// The move list: the main line numbered in rows, each variation in brackets below the move it is an
+// alternative to (nested ones inside it), the current move marked, the glyphs of NAGs, the result at the end.
 
 /** @typedef {import('../state/store.js').State} State */
+/** @typedef {import('../state/game.js').Node} Node */
 
-/** @param {HTMLElement} ol @param {(ply: number) => void} goTo */
-export function createMoves(ol, goTo) {
+/** @type {Record<number, string>} */
+const GLYPHS = { 1: '!', 2: '?', 3: '!!', 4: '??', 5: '!?', 6: '?!' };
+
+/** "12." or "12…" before the move of node, from the position it was played in. @param {Node} node */
+function number(node) {
+    const f = /** @type {Node} */ (node.parent).fen.split(' ');
+    return { white: f[1] === 'w', no: Number(f[5]) || 1 };
+}
+
+/** @param {HTMLElement} ol @param {(id: number) => void} show */
+export function createMoves(ol, show) {
     let drawn = '';
     ol.addEventListener('click', e => {
-        const b = /** @type {HTMLElement} */ (e.target).closest('button.move[data-ply]');
-        if (b instanceof HTMLElement) goTo(Number(b.dataset.ply));
+        const b = /** @type {HTMLElement} */ (e.target).closest('button.move[data-id]');
+        if (b instanceof HTMLElement) show(Number(b.dataset.id));
     });
 
     /** @param {State} state */
     function draw(state) {
-        const nodes = line(state.tree);
-        const ply = state.tree.cursor.ply;
+        const cursor = state.tree.cursor;
         const over = state.over;
-        const key = [nodes.map(n => n.id).join(), ply, over ? over.text : ''].join('|');
+        const marks = state.review ? state.review.marks : null;
+        const key = [treeKey(state.tree.root), cursor.id, over ? over.text : '', marks ? [...marks].join() : ''].join('|');
         if (key === drawn) return;
         drawn = key;
+        /** @param {Node} node @param {boolean} numbered */
+        const button = (node, numbered) => {
+            const b = document.createElement('button');
+            const mark = marks && marks.get(node.id);
+            b.className = 'move' + (node === cursor ? ' current' : '') + (mark ? ` ${mark}` : '');
+            const glyph = (node.nags || []).map(n => GLYPHS[n] || '').join('') || (mark ? GLYPHS[mark === 'blunder' ? 4 : mark === 'mistake' ? 2 : 6] : '');
+            const { white, no } = number(node);
+            b.textContent = (numbered ? `${no}${white ? '.' : '…'} ` : '') + node.san + glyph;
+            b.dataset.id = String(node.id);
+            if (node.comment) b.title = node.comment;
+            return b;
+        };
+        /** The variation starting at v, in brackets, with its own variations nested. @param {Node} v @param {HTMLElement} el */
+        const variation = (v, el) => {
+            el.append('(');
+            let numbered = true;
+            for (let n = /** @type {Node | undefined} */ (v); n; n = n.children[0]) {
+                el.append(button(n, numbered || number(n).white), ' ');
+                numbered = false;
+                if (n !== v && /** @type {Node} */ (n.parent).children.length > 1) {
+                    for (const s of /** @type {Node} */ (n.parent).children.slice(1)) variation(s, el);
+                    numbered = true;
+                }
+            }
+            el.lastChild?.remove();
+            el.append(') ');
+        };
         const frag = document.createDocumentFragment();
-        const startFields = state.tree.startFen.split(' ');
-        const startTurn = startFields[1];
-        const startNo = Number(startFields[5]) || 1;
         /** @type {HTMLLIElement | null} */
         let li = null;
-        nodes.forEach((m, i) => {
-            const white = (startTurn === 'w') === (i % 2 === 0);
+        for (let m = state.tree.root.children[0]; m; m = m.children[0]) {
+            const { white, no } = number(m);
             if (white || !li) {
                 li = document.createElement('li');
-                const no = document.createElement('span');
-                no.className = 'no';
-                no.textContent = `${startNo + Math.floor((i + (startTurn === 'b' ? 1 : 0)) / 2)}.`;
-                li.appendChild(no);
+                const num = document.createElement('span');
+                num.className = 'no';
+                num.textContent = `${no}.`;
+                li.appendChild(num);
                 if (!white) {
                     const gap = document.createElement('span');
                     gap.className = 'move gap';
@@ -42,12 +76,18 @@ export function createMoves(ol, goTo) {
                 }
                 frag.appendChild(li);
             }
-            const b = document.createElement('button');
-            b.className = 'move' + (i + 1 === ply ? ' current' : '');
-            b.textContent = m.san;
-            b.dataset.ply = String(i + 1);
+            const b = button(m, false);
+            b.dataset.ply = String(m.ply);
             li.appendChild(b);
-        });
+            const others = /** @type {Node} */ (m.parent).children.slice(1);
+            if (others.length) {
+                const v = document.createElement('li');
+                v.className = 'variation';
+                for (const o of others) variation(o, v);
+                frag.appendChild(v);
+                li = null;
+            }
+        }
         if (over) {
             const res = document.createElement('li');
             res.className = 'result';
@@ -59,7 +99,21 @@ export function createMoves(ol, goTo) {
         if (cur) {
             const top = cur.offsetTop - ol.offsetTop;
             if (top < ol.scrollTop || top > ol.scrollTop + ol.clientHeight - 30) ol.scrollTop = top - ol.clientHeight / 2;
-        } else if (ply === 0) ol.scrollTop = 0;
+        } else if (cursor.ply === 0) ol.scrollTop = 0;
     }
     return { draw };
+}
+
+/** The tree's shape and annotations as a key, so that the list is drawn again only when they change. @param {Node} node */
+function treeKey(node) {
+    /** @type {string[]} */
+    const parts = [];
+    /** @param {Node} n */
+    const walk = n => {
+        parts.push(`${n.id}${(n.nags || []).join(',')}${n.comment ? 'c' : ''}(`);
+        n.children.forEach(walk);
+        parts.push(')');
+    };
+    walk(node);
+    return parts.join('');
 }

@@ -3,6 +3,7 @@
 import { lineLength } from '../state/game.js';
 import { scoreText } from '../engine/uci.js';
 import { levelOf, measuredText } from '../state/levels.js';
+import { variationStart } from '../state/variations.js';
 
 /** @typedef {import('../state/store.js').State} State */
 
@@ -78,6 +79,10 @@ export function createPanel() {
             text('score-game', state.scoring ? `Stop scoring (${state.scoring.p}/${state.scoring.n})` : 'Score every move');
             /** @type {HTMLButtonElement} */ ($('takeback')).disabled = !lineLength(state.tree);
             /** @type {HTMLButtonElement} */ ($('resign')).disabled = state.mode !== 'play' || !!state.over;
+        });
+        once('variation', [state.tree.cursor.id, state.mode], () => {
+            /** @type {HTMLButtonElement} */ ($('promote')).disabled = !variationStart(state.tree.cursor);
+            /** @type {HTMLButtonElement} */ ($('delete-move')).disabled = state.mode !== 'analyse' || !state.tree.cursor.parent;
         });
         once('fen', [state.tree.cursor.fen], () => (/** @type {HTMLInputElement} */ ($('fen')).value = state.tree.cursor.fen));
         once('errors', [state.errors], () => {
