@@ -41,6 +41,18 @@ class Failure(Exception):
     pass
 
 
+def documented(marker, engine):
+    """The configuration block that doc/frontends.md shows after the comment
+    naming marker, with the installed engine's path replaced by engine: the
+    test sets each front end up exactly as the document says."""
+    with open(os.path.join(HERE, "..", "doc", "frontends.md")) as f:
+        text = f.read()
+    m = re.search(r"<!-- %s:[^>]*-->\n```\w*\n(.*?)```" % re.escape(marker), text, re.S)
+    if not m or "/usr/games/vossik" not in m.group(1):
+        raise Failure("doc/frontends.md shows no %s block naming /usr/games/vossik" % marker)
+    return m.group(1).replace("/usr/games/vossik", engine)
+
+
 def wait_for(what, deadline, probe, step=0.05):
     """Polls probe() until it returns something true, for at most deadline seconds."""
     end = time.monotonic() + deadline
@@ -260,8 +272,7 @@ def pychess(session, shot):
     cfg = os.path.join(session.home, ".config", "pychess")
     os.makedirs(cfg)
     with open(os.path.join(cfg, "engines.json"), "w") as f:
-        json.dump([{"name": "Vossik", "protocol": "uci", "command": session.engine, "recheck": True,
-                    "country": "unknown"}], f)
+        f.write(documented("pychess engines.json", session.engine))
     with open(session.engine, "rb") as f:
         md5 = hashlib.md5(f.read()).hexdigest()
     # The New Game dialog remembers its choices by their index: 0 is the
@@ -363,20 +374,11 @@ def pychess(session, shot):
 # GNOME Chess: the engine from the user's engines.conf, chosen as the opponent
 # in the settings; two moves clicked on the board.
 
-GNOME_CHESS_CONF = """[Vossik]
-protocol=uci
-binary=%s
-uci-go-option-easy-0=depth 1
-uci-go-option-normal-0=depth 3
-uci-go-option-hard-0=depth 50
-"""
-
-
 def gnome_chess(session, shot):
     cfg = os.path.join(session.home, ".config")
     os.makedirs(os.path.join(cfg, "gnome-chess"))
     with open(os.path.join(cfg, "gnome-chess", "engines.conf"), "w") as f:
-        f.write(GNOME_CHESS_CONF % session.engine)
+        f.write(documented("gnome-chess engines.conf", session.engine))
     # The keyfile backend reads the settings a user would choose in
     # Preferences from this file: Vossik as the opponent, the human White.
     os.makedirs(os.path.join(cfg, "glib-2.0", "settings"))
@@ -444,8 +446,8 @@ def chessx(session, shot):
     os.makedirs(cfg)
     with open(os.path.join(cfg, "chessx.ini"), "w") as f:
         # BuiltinDbInstalled: no offer to download a database at start-up.
-        f.write("[%%General]\nBuiltinDbInstalled=true\nonlineVersionCheck=false\nonlineTablebases=false\n\n"
-                "[Engines]\n0\\Name=Vossik\n0\\Command=%s\n0\\Protocol=UCI\n" % session.engine)
+        f.write("[%General]\nBuiltinDbInstalled=true\nonlineVersionCheck=false\nonlineTablebases=false\n\n" +
+                documented("chessx.ini", session.engine))
     session.start(["/usr/games/chessx"])
 
     def main_window():
