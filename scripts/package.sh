@@ -8,6 +8,7 @@
 #   vossik-wasm-<version>.tgz              the npm package of the WebAssembly engine (npm pack in web/engine/)
 #   vossik-<version>-linux-aarch64.tar.gz  as the x86-64 tarball and package, for arm64 Linux (the Raspberry
 #   vossik_<version>-1_arm64.deb           Pi under a 64-bit system, ARM servers), cross-built in build-arm64/
+#   vossik-site-<version>.zip              the page as a static site (scripts/build-site.sh), for any host
 # from a release build without tests (build-pkg/), the cross build
 # (build-win/) and the WebAssembly build (build-wasm/, scripts/build-wasm.sh).
 # Then it checks what each holds, runs lintian on the Debian package (any
@@ -69,6 +70,7 @@ w=vossik-$version-windows-x86_64
 holds "$zip" "$w/vossik.exe" "$w/README.md" "$w/CHANGELOG.md" "$w/COPYING.txt" "$w/COPYING.MinGW-w64-runtime.txt" \
   "${docs[@]/#/$w/}"
 holds "$wasm" package/vossik.wasm package/vossik.js package/vossik-worker.js package/vossik-engine.js \
+  package/vossik-isolation.js package/vossik-service-worker.js \
   package/vossik.mjs package/package.json package/README.md package/COPYING
 d=/usr/share/doc/vossik
 holds "$deb" /usr/games/vossik /usr/share/man/man6/vossik.6.gz "$d/README.md" "$d/changelog.gz" \
@@ -145,3 +147,23 @@ else
   echo "arm64 tarball: not run (qemu-user is not installed)"
 fi
 ls -l "$arm_tarball" "$arm_deb"
+
+# The site, built afresh (scripts/build-site.sh) into build-pkg/site/: the page
+# in one folder for any static host, with the service worker, the manifest
+# and icons, README.txt, the licences of chessground and chess.js, and the
+# source. scripts/web-test.sh tests the same build in Chromium on a plain
+# static server.
+s=vossik-site-$version
+site=dist/$s.zip
+rm -rf build-pkg/site
+scripts/build-site.sh "build-pkg/site/$s" >/dev/null
+(cd build-pkg/site && cmake -E tar cf "$OLDPWD/$site" --format=zip "$s")
+holds "$site" "$s/index.html" "$s/app.js" "$s/vossik-service-worker.js" "$s/manifest.webmanifest" "$s/icon.svg" \
+  "$s/icon-192.png" "$s/icon-512.png" "$s/engine/vossik-engine.js" "$s/engine/vossik-worker.js" "$s/engine/vossik.js" \
+  "$s/engine/vossik.wasm" "$s/README.txt" "$s/COPYING.txt" "$s/licences/chessground-LICENSE.txt" \
+  "$s/licences/chess.js-LICENSE.txt" "$s/vossik-$version-source.tar.gz"
+grep -q "^self.vossikRelease = \"$version-" "build-pkg/site/$s/vossik-service-worker.js" &&
+  grep -q "Vossik $version " "build-pkg/site/$s/index.html" ||
+  { echo "$site does not name version $version in its worker and About line" >&2; exit 1; }
+echo "site zip: the page, its worker, manifest and icons, README.txt, the licences and the source of $version"
+ls -l "$site"

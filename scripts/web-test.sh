@@ -17,3 +17,5 @@ echo "web type check passed"
 node --test --test-reporter=dot test/unit.test.mjs test/serve.test.mjs test/game.test.mjs test/engine.test.mjs test/level.test.mjs test/variations.test.mjs test/review.test.mjs
 echo "web unit tests passed"
 node test/page.test.mjs "$top/build-site" "$top/build/vossik"
+# The site on a plain static server: isolated by its service worker, offline, updated, refused.
+node test/site.mjs "$top/build-site"

@@ -6,6 +6,7 @@ import { DEFAULT_POSITION } from 'chess.js';
 // @ts-ignore
 import { createEngine } from './engine/vossik-engine.js';
 import { EngineClient } from './engine/client.js';
+import { isolate } from '../engine/vossik-isolation.js';
 import { createPlay } from './engine/play.js';
 import { createAnalysis } from './engine/analysis.js';
 import { createViews } from './engine/views.js';
@@ -110,7 +111,11 @@ function start() {
     else game.newGame();
     game.setStatus('Starting the engine…');
     redraw();
-    client.start().then(
+    // Served without the isolation headers, the service worker isolates the page (reloading it once);
+    // where it cannot, the engine's failure is told in its sentence.
+    isolate('vossik-service-worker.js')
+        .then(({ problem }) => client.start().catch(e => Promise.reject(new Error(problem || `The engine could not start: ${e.message || e}`))))
+        .then(
         () => {
             probe.readyMs = performance.now();
             game.describeTurn();
@@ -118,7 +123,7 @@ function start() {
             syncEngine();
         },
         e => {
-            game.setStatus(`The engine could not start: ${e.message || e}`, 'over');
+            game.setStatus(e.message, 'over');
             redraw();
         },
     );

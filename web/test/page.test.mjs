@@ -693,7 +693,9 @@ await step('a monkey: 500 random clicks, drags and keys, the state always legal,
 });
 
 await step('served without the isolation headers, the page says what it needs', async () => {
+    // and without the service worker that would isolate it (web/test/site.mjs has the page with it)
     const plain = createServer((req, res) => {
+        if (req.url.includes('service-worker')) return res.writeHead(404).end();
         const file = join(site, new URL(req.url, 'http://x').pathname.replace(/\/$/, '/index.html'));
         try {
             const type = { '.js': 'text/javascript', '.css': 'text/css', '.html': 'text/html' }[extname(file)] || 'application/octet-stream';
