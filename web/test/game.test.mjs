@@ -4,7 +4,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import { goTo, line, newTree, play, positionLine, rulesEnd, takeBack, treeOf } from '../page/state/game.js';
 import { createClock, formatClock } from '../page/state/clock.js';
-import { exportPgn, importPgn } from '../page/pgn.js';
+import { exportPgn, importPgn, resultOf } from '../page/pgn.js';
 import { loadGame, saveGame } from '../page/state/saved.js';
 import { createState } from '../page/state/store.js';
 import { defaults } from '../page/state/options.js';
@@ -157,4 +157,19 @@ test('a game kept across a reload: its moves and variations, the cursor, and how
         assert.equal(loadGame(storage), null, bad);
     }
     assert.equal(loadGame(undefined), null, 'no storage');
+});
+
+test('the result exported: the rules\', the game\'s end, or the imported one, while the line ends where it was given', () => {
+    const mate = newTree(START);
+    playAll(mate, ['f3', 'e5', 'g4', 'Qh4#']);
+    assert.equal(resultOf(mate, null, null), '0-1');
+    const tree = newTree(START);
+    playAll(tree, ['e4', 'e5']);
+    const end = tree.cursor.fen;
+    assert.equal(resultOf(tree, { result: '0-1', endFen: end }, null), '0-1', 'resigned');
+    assert.equal(resultOf(tree, null, { result: '1/2-1/2', endFen: end }), '1/2-1/2', 'as imported');
+    goTo(tree, 1);
+    assert.equal(resultOf(tree, null, { result: '1/2-1/2', endFen: end }), '1/2-1/2', 'wherever the cursor is');
+    takeBack(tree);
+    assert.equal(resultOf(tree, { result: '0-1', endFen: end }, { result: '1/2-1/2', endFen: end }), '*', 'not after a take back');
 });

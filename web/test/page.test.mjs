@@ -419,6 +419,32 @@ await step('a FEN is set up as the engine reads it: no castling without the rook
     assert.doesNotMatch(log, /Error, Invalid move/);
 });
 
+await step('the result of a finished game is exported; a bad text is told plainly', async () => {
+    await page.click('#tab-setup');
+    const pgnError = () => probe(() => document.getElementById('pgn-error').textContent);
+    const exported = async () => (await page.click('#pgn-export'), probe(() => document.getElementById('pgn').value));
+    await setValue('#pgn', '[Event "Decided"]\n\n1. e4 e5 2. Nf3 1-0');
+    await page.click('#pgn-import');
+    assert.match(await exported(), /\[Result "1-0"\][\s\S]*2\. Nf3 1-0$/, 'the result it was imported with');
+    await page.keyboard.press('End');
+    await page.click('#takeback');
+    assert.match(await exported(), /1\. e4 e5 \*$/, 'not once its last move is taken back');
+    // a mate played on the analysis board
+    await setValue('#pgn', '1. f3 e5 2. g4 *');
+    await page.click('#pgn-import');
+    assert.equal(await pgnError(), '');
+    await clickMove({ from: 'd8', to: 'h4' });
+    await waitFor(() => window.vossikPage.game.moves.length === 4, null, 2000);
+    assert.match(await exported(), /\[Result "0-1"\][\s\S]*2\. g4 Qh4# 0-1$/);
+    for (const bad of ['1. e4 e5 2. Ke3 *', '1. e4 e5 {a comment *', '1. e4 e5 [[[ *']) {
+        await setValue('#pgn', bad);
+        await page.click('#pgn-import');
+        const said = await pgnError();
+        assert.match(said, /^Not imported: /, bad);
+        assert.doesNotMatch(said, /Expected|found\.|Invalid move in PGN/, `the parser's words for ${bad}`);
+    }
+});
+
 // The attack counts the native engine prints for fen, square by square.
 function engineAttacks(fen) {
     const out = execFileSync(nativeEngine, [], { input: `position fen ${fen}\nattacks\nquit\n` }).toString().split('\n');

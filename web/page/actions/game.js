@@ -48,7 +48,7 @@ export function createGameActions(ctx, controllers) {
         if (state.mode === 'play' && atEnd(state.tree) && !state.over) {
             const end = rulesEnd(state.tree);
             if (end) {
-                state.over = end;
+                state.over = { ...end, endFen: state.tree.cursor.fen };
                 c().play.stopEngine();
             }
         }
@@ -65,7 +65,7 @@ export function createGameActions(ctx, controllers) {
 
     /** @param {End} end */
     function endGame(end) {
-        state.over = end;
+        state.over = { ...end, endFen: endNode(state.tree).fen };
         c().play.stopEngine();
         setStatus(end.text, 'over');
         ctx.save();
@@ -81,6 +81,7 @@ export function createGameActions(ctx, controllers) {
         state.human = saved.human === 'b' ? 'b' : 'w';
         state.headers = saved.headers || {};
         state.over = saved.over || null;
+        state.recorded = saved.recorded || null;
         state.orientation = saved.orientation === 'black' ? 'black' : 'white';
         clock.reset(o.tc, Math.round(o.base * 60000), Math.round(o.inc * 1000));
         if (o.tc === 'clock' && saved.clock && state.mode === 'play') clock.set(saved.clock.w, saved.clock.b);
@@ -97,6 +98,7 @@ export function createGameActions(ctx, controllers) {
         state.tree = treeOf(startFen, moves);
         state.scores.clear();
         state.over = null;
+        state.recorded = null;
         state.headers = {};
         clearInfo(state);
     }

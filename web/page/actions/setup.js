@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The actions of the set-up and options panels: a FEN, PGN in and out, the player's choices, tabs, flip.
 import { DEFAULT_POSITION } from 'chess.js';
-import { lineLength } from '../state/game.js';
+import { endNode, lineLength } from '../state/game.js';
 import { saveOptions } from '../state/options.js';
-import { exportPgn, importPgn } from '../pgn.js';
+import { exportPgn, importPgn, resultOf } from '../pgn.js';
 import { fenProblem, normaliseFen } from '../rules.js';
 
 /** @typedef {import('../engine/context.js').Ctx} Ctx */
@@ -40,7 +40,7 @@ export function createSetupActions(ctx, game, controllers, storage) {
         state.errors.fen = dropped.length ? `Set up without ${words(dropped)}.` : '';
     }
 
-    const pgnText = () => exportPgn(state.tree, state.headers, state.over ? state.over.result : '*');
+    const pgnText = () => exportPgn(state.tree, state.headers, resultOf(state.tree, state.over, state.recorded));
 
     /** The game's PGN into the set-up panel's box; its text. */
     function showPgn() {
@@ -64,6 +64,7 @@ export function createSetupActions(ctx, game, controllers, storage) {
         state.tree = got.tree;
         state.mode = 'analyse';
         Object.assign(state.headers, got.headers);
+        state.recorded = { result: got.result, endFen: endNode(state.tree).fen };
         game.positionChanged();
         game.setStatus(`Imported ${lineLength(state.tree)} moves; analysis board`);
     }

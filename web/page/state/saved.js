@@ -22,6 +22,7 @@ const KEY = 'vossik.game';
  * @property {string} human
  * @property {{ text: string, result: string } | null} over
  * @property {Record<string, string>} headers
+ * @property {{ result: string, endFen: string } | null} [recorded]
  * @property {'white' | 'black'} orientation
  * @property {{ w: number, b: number }} [clock] the times left when it was saved
  */
@@ -94,6 +95,7 @@ export function saveGame(storage, state, clock) {
         human: state.human,
         over: state.over,
         headers: state.headers,
+        recorded: state.recorded,
         orientation: state.orientation,
         clock,
     };

@@ -4,7 +4,7 @@ import { newTree } from './game.js';
 
 /** @typedef {import('./game.js').Tree} Tree */
 /** @typedef {import('./options.js').Options} Options */
-/** @typedef {{ text: string, result: string }} End */
+/** @typedef {{ text: string, result: string, endFen?: string }} End the game's end, at the position endFen */
 /**
  * What is on show of the engine's searches: the stats of the latest info lines, and the latest PV with
  * the position it is of. Each stays until the line is cleared.
@@ -40,6 +40,8 @@ export function createState(options, startFen) {
         over: null,
         /** @type {Record<string, string>} */
         headers: {},
+        /** @type {{ result: string, endFen: string } | null} the result an imported game gave, at its end */
+        recorded: null,
         /** @type {'white' | 'black'} */
         orientation: 'white',
         tab: 'play',
