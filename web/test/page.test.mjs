@@ -245,6 +245,8 @@ await step('a clock with increment and pondering; take back in a game', async ()
 });
 
 await step('a line on show is always the position\'s: take back clears the engine\'s line of the moves taken back', async () => {
+    await page.click('#tab-options');
+    await page.click('#view-playline');
     await page.click('#tab-play');
     await setValue('#movetime', '0.2');
     await newGame();
@@ -257,6 +259,38 @@ await step('a line on show is always the position\'s: take back clears the engin
     const after = await probe(() => ['pv', 'st-depth', 'st-score'].map(id => document.getElementById(id).textContent));
     assert.deepEqual(after, ['', '–', '–'], `the line ${shown} of a position taken back`);
     assert.deepEqual(await probe(() => window.vossikPage.shapes()), [], 'nor its arrow');
+    await page.click('#tab-options');
+    await page.click('#view-playline');
+});
+
+await step('during play the engine\'s line and score are hidden, unless the options show them', async () => {
+    await page.click('#tab-play');
+    await setValue('#movetime', '0.2');
+    await newGame();
+    await clickMove({ from: 'e2', to: 'e4' });
+    await waitFor(() => window.vossikPage.game.moves.length >= 2 && document.getElementById('st-depth').textContent !== '–', null, 5000);
+    const seen = () =>
+        probe(() => ({
+            pv: document.getElementById('pv').textContent,
+            score: document.getElementById('st-score').textContent,
+            bar: document.getElementById('evalbar-text').textContent,
+            graph: !!document.querySelector('#graph .g-line'),
+            arrows: window.vossikPage.shapes().filter(s => s.brush === 'blue').length,
+        }));
+    const hidden = await seen();
+    assert.match(hidden.pv, /hidden during the game/);
+    assert.deepEqual([hidden.score, hidden.bar, hidden.graph], ['–', '', false]);
+    await page.keyboard.press('Home');
+    assert.equal((await seen()).arrows, 0, 'the arrow of its line where it searched');
+    await page.keyboard.press('End');
+    await page.click('#tab-options');
+    await page.click('#view-playline');
+    const shown = await seen();
+    assert.match(shown.pv, /^1… [A-Za-z]/);
+    assert.match(shown.score, /^[+-]?\d+\.\d\d$|^#/);
+    assert.equal(shown.graph, true);
+    await page.click('#view-playline');
+    await page.click('#tab-play');
 });
 
 await step('the Analyse tab leaves the game: the engine answers no move there, the person moves both sides', async () => {

@@ -99,7 +99,8 @@ export function createSetupActions(ctx, game, controllers, storage) {
         state.options.views[k] = on;
         save();
         ctx.redraw();
-        controllers().views.request();
+        // only these two need the engine's views; the others are drawn from what is there
+        if (k === 'attacks' || k === 'hung') controllers().views.request();
     }
 
     /** New game: from the set-up position when a game from it has not started yet. */

@@ -13,6 +13,7 @@ const KEY = 'vossik.options';
  * @property {boolean} evalbar
  * @property {boolean} hints
  * @property {boolean} dialogue
+ * @property {boolean} playline the engine's line and score while a game against it goes on
  */
 /**
  * @typedef {object} Options
@@ -47,7 +48,7 @@ export function defaults() {
         ponder: false,
         level: TOP_LEVEL,
         hash: 16,
-        views: { attacks: true, hung: true, arrow: true, evalbar: true, hints: true, dialogue: true },
+        views: { attacks: true, hung: true, arrow: true, evalbar: true, hints: true, dialogue: true, playline: false },
     };
 }
 

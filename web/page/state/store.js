@@ -104,6 +104,13 @@ export function movableColour(state) {
     return turn;
 }
 
+/**
+ * Whether the engine's line and score are on show: always but during a game against it, where they would
+ * tell the player the engine's plan, unless the options say so.
+ * @param {State} state
+ */
+export const engineLineShown = state => state.mode !== 'play' || !!state.over || state.options.views.playline;
+
 /** @param {string} c */
 export const colourName = c => (c === 'w' ? 'White' : 'Black');
 /** @param {string} c */

@@ -2,7 +2,7 @@
 // The board: chessground drawn from the state, with its shapes computed from it.
 import { Chessground } from 'chessground';
 import { Chess } from 'chess.js';
-import { movableColour } from '../state/store.js';
+import { engineLineShown, movableColour } from '../state/store.js';
 import { lineOnShow } from '../engine/line.js';
 import { uciToMove } from '../rules.js';
 
@@ -33,7 +33,7 @@ export function boardShapes(state) {
     if (show.hung && views && views.fen === state.tree.cursor.fen)
         for (const sq of [...views.hanging.w, ...views.hanging.b]) shapes.push({ orig: /** @type {any} */ (sq), brush: 'red' });
     const info = state.info;
-    if (show.arrow && info && info.pv && lineOnShow(state)) {
+    if (show.arrow && info && info.pv && lineOnShow(state) && engineLineShown(state)) {
         const m = uciToMove(info.pv[0]);
         if (m) shapes.push({ orig: /** @type {any} */ (m.from), dest: /** @type {any} */ (m.to), brush: 'blue' });
     }

@@ -7,7 +7,7 @@ import { LEVELS, levelOf } from '../state/levels.js';
 /** @typedef {import('../state/options.js').Options} Options */
 
 const TABS = Object.freeze(['play', 'analyse', 'setup', 'options']);
-const VIEWS = Object.freeze(['attacks', 'hung', 'arrow', 'evalbar', 'hints', 'dialogue']);
+const VIEWS = Object.freeze(['attacks', 'hung', 'arrow', 'evalbar', 'hints', 'dialogue', 'playline']);
 
 /** @param {string} id */
 const $ = id => /** @type {HTMLInputElement} */ (document.getElementById(id));

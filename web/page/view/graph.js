@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The evaluation bar beside the board and the score graph under the moves, from the scores by position.
 import { line } from '../state/game.js';
+import { engineLineShown } from '../state/store.js';
 
 /** @typedef {import('../state/store.js').State} State */
 
@@ -35,7 +36,9 @@ export function createGraph(els) {
     /** @param {State} state */
     function draw(state) {
         const nodes = [state.tree.root, ...line(state.tree)];
-        const s = state.scores.get(state.tree.cursor.fen);
+        // the scores are the engine's: hidden with its line during a game against it
+        const shown = engineLineShown(state);
+        const s = shown ? state.scores.get(state.tree.cursor.fen) : undefined;
         const bar = [state.options.views.evalbar, state.orientation, s ? s.v : ''].join('|');
         if (bar !== drawnBar) {
             drawnBar = bar;
@@ -46,7 +49,7 @@ export function createGraph(els) {
             els.text.textContent = !s ? '' : Math.abs(s.v) >= 100000 ? '#' : (Math.abs(s.v) / 100).toFixed(1);
             els.text.className = 'evalbar-text ' + (s && s.v < 0 ? 'black-side' : 'white-side');
         }
-        const { path, area, x } = graphPaths(nodes.map(n => state.scores.get(n.fen)));
+        const { path, area, x } = graphPaths(nodes.map(n => (shown ? state.scores.get(n.fen) : undefined)));
         const cursor = x(state.tree.cursor.ply).toFixed(1);
         const graph = path + area + cursor;
         if (graph === drawnGraph) return;

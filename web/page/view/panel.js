@@ -2,6 +2,7 @@
 // The words round the board: status, the engine's state and line, hanging material, buttons, fields, tabs.
 import { lineLength } from '../state/game.js';
 import { scoreText } from '../engine/uci.js';
+import { engineLineShown } from '../state/store.js';
 import { levelOf, measuredText } from '../state/levels.js';
 import { variationStart } from '../state/variations.js';
 
@@ -56,14 +57,20 @@ export function createPanel() {
             $('engine-state').dataset.state = state.engineState;
             text('engine-state-text', state.engineState);
         });
-        once('stats', [info], () => {
+        const shown = engineLineShown(state);
+        once('stats', [info, shown], () => {
             text('st-nodes', info && info.nodes !== undefined ? fmtCount(info.nodes) : '–');
             text('st-nps', info && info.nps !== undefined ? fmtCount(info.nps) + '/s' : '–');
             text('st-depth', info && info.depth !== undefined ? String(info.depth) : '–');
-            text('st-score', info && info.score && info.fen ? scoreText(info.score, info.fen.split(' ')[1]) : '–');
+            text('st-score', shown && info && info.score && info.fen ? scoreText(info.score, info.fen.split(' ')[1]) : '–');
         });
-        once('pv', [state.note, info && info.san, info && info.fen, info && info.pondering], () =>
-            text('pv', state.note || (info && info.san && info.fen ? lineText(info.san, info.fen, !!info.pondering) : '')),
+        once('pv', [state.note, info && info.san, info && info.fen, info && info.pondering, shown], () =>
+            text(
+                'pv',
+                !shown && info && info.san
+                    ? 'The line is hidden during the game (Options: the engine\'s line in a game).'
+                    : state.note || (info && info.san && info.fen ? lineText(info.san, info.fen, !!info.pondering) : ''),
+            ),
         );
         const views = state.views && state.views.fen === state.tree.cursor.fen ? state.views : null;
         once('hung', [views && views.hung], () => {
