@@ -25,6 +25,7 @@ import { createClocks } from './view/clocks.js';
 import { createPromotion } from './view/promotion.js';
 import { createConfirm } from './view/confirm.js';
 import { createPanel } from './view/panel.js';
+import { createReviewView } from './view/review.js';
 import { createExplainPanel } from './view/explain.js';
 import { createLog } from './view/log.js';
 import { createRedraw } from './view/redraw.js';
@@ -77,6 +78,7 @@ function start() {
         createPromotion($('promotion'), p => act.choosePromotion(p), () => act.closePromotion()),
         createConfirm($('confirm'), yes => act.confirmNewGame(yes)),
         createPanel(),
+        createReviewView($('review')),
         createExplainPanel($('explain')),
         log,
     );

@@ -94,4 +94,35 @@ export async function playerSteps(t) {
         assert.match(await exported(), /1\. e4 e5 2\. Nc3 Nf6 \*/);
         await page.click('#tab-setup');
     });
+
+    await step('a review of a game with a known blunder: its class, the better move\'s arrow, the reason in words, the PGN', async () => {
+        // 3. Nd5 puts the knight where the e6 pawn takes it
+        await page.click('#tab-setup');
+        await setValue('#pgn', '1. e4 e6 2. Nc3 a6 3. Nd5 exd5 4. exd5 *');
+        await page.click('#pgn-import');
+        await page.click('#tab-analyse');
+        await page.click('#review-game');
+        await waitFor(() => document.getElementById('score-game').textContent === 'Score every move' && !document.getElementById('review-w').textContent.includes('…'), null, 20000);
+        const nd5 = await probe(() => {
+            const b = document.querySelector('#moves button[data-ply="5"]');
+            return { text: b.textContent, cls: b.className };
+        });
+        assert.deepEqual(nd5, { text: 'Nd5??', cls: 'move blunder' });
+        const summary = await probe(() => [...document.querySelectorAll('#review-summary tbody tr')].map(r => r.textContent));
+        assert.match(summary[0], /^White0?0?1/, summary.join(' | '));
+        await page.click('#review-next');
+        await waitFor(() => window.vossikPage.game.ply === 5);
+        const move = await probe(() => document.getElementById('review-move').textContent);
+        assert.match(move, /^3\. Nd5: [+-]\d\.\d\d → -\d\.\d\d · Blunder .* · Better: 3\. \S+/);
+        assert.match(await probe(() => document.getElementById('review-why').textContent), /^Nd5 leaves the knight on d5 to be taken: the engine's hung rises from 0 to \d+\.$/);
+        const better = /Better: 3\. (\S+)/.exec(move)[1];
+        const arrow = (await probe(() => window.vossikPage.shapes())).find(sh => sh.brush === 'green');
+        assert.ok(arrow, 'the better move as an arrow');
+        const san = new Chess('rnbqkbnr/1ppp1ppp/p3p3/8/4P3/2N5/PPPP1PPP/R1BQKBNR w KQkq - 0 3').move({ from: arrow.orig, to: arrow.dest }).san;
+        assert.equal(san, better, 'the arrow is the better move');
+        await page.click('#tab-setup');
+        await page.click('#pgn-export');
+        const pgn = (await probe(() => document.getElementById('pgn').value)).replace(/\s+/g, ' ');
+        assert.match(pgn, new RegExp(`3\\. Nd5\\?\\? \\(3\\. ${better.replace(/[+]/g, '\\+')} \\{ [+-]\\d\\.\\d\\d \\}`));
+    });
 }

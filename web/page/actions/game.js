@@ -3,6 +3,7 @@
 import { Chess, DEFAULT_POSITION } from 'chess.js';
 import { atEnd, endNode, goTo, lineLength, play, rulesEnd, show, takeBack, treeOf, turnOf, within } from '../state/game.js';
 import { findNode, promote, remove } from '../state/variations.js';
+import { nextMistake } from '../review/build.js';
 import { colourName, movableColour, other } from '../state/store.js';
 import { clearInfo, lineInGame, lineOnShow } from '../engine/line.js';
 import { fullFen, tryMove, uciToMove } from '../rules.js';
@@ -97,6 +98,7 @@ export function createGameActions(ctx, controllers) {
         c().analysis.stopScoring();
         state.tree = treeOf(startFen, moves);
         state.scores.clear();
+        state.review = null;
         state.over = null;
         state.recorded = null;
         state.headers = {};
@@ -275,6 +277,21 @@ export function createGameActions(ctx, controllers) {
         scoreGame() {
             if (!state.scoring && state.mode === 'play') toAnalysis();
             c().analysis.scoreGame();
+        },
+        /** The game's review: every position scored, with its best line and the engine's views. */
+        reviewGame() {
+            if (!state.scoring && state.mode === 'play') toAnalysis();
+            c().analysis.scoreGame({ review: true });
+        },
+        /** The next (dir 1) or previous (dir -1) move the review classed. @param {number} dir */
+        nextMistake(dir) {
+            const moves = state.review ? state.review.moves : [];
+            const at = moves.findIndex(m => m && m.node === state.tree.cursor);
+            // past the last one, round to the first again
+            let i = nextMistake(moves, at < 0 ? (dir > 0 ? -1 : moves.length) : at, dir);
+            if (i < 0) i = nextMistake(moves, dir > 0 ? -1 : moves.length, dir);
+            const m = i >= 0 ? moves[i] : null;
+            if (m) showNode(m.node.id);
         },
     };
 }

@@ -4,6 +4,7 @@ import { DEFAULT_POSITION } from 'chess.js';
 import { endNode, lineLength } from '../state/game.js';
 import { saveOptions } from '../state/options.js';
 import { exportPgn, importPgn, resultOf } from '../pgn.js';
+import { reviewAdditions } from '../review/build.js';
 import { fenProblem, normaliseFen } from '../rules.js';
 
 /** @typedef {import('../engine/context.js').Ctx} Ctx */
@@ -40,7 +41,7 @@ export function createSetupActions(ctx, game, controllers, storage) {
         state.errors.fen = dropped.length ? `Set up without ${words(dropped)}.` : '';
     }
 
-    const pgnText = () => exportPgn(state.tree, state.headers, resultOf(state.tree, state.over, state.recorded));
+    const pgnText = () => exportPgn(state.tree, state.headers, resultOf(state.tree, state.over, state.recorded), reviewAdditions(state.review));
 
     /** The game's PGN into the set-up panel's box; its text. */
     function showPgn() {

@@ -6,6 +6,8 @@ import { ask, attach, forget } from './request.js';
 import { clearInfo, recordScore, showInfo } from './line.js';
 import { whiteScore } from './uci.js';
 import { FULL_DEPTH } from './level.js';
+import { reviewKey, reviewViews, updateReview } from './review.js';
+import { newReview } from '../review/state.js';
 
 /** @typedef {import('./context.js').Ctx} Ctx */
 
@@ -62,10 +64,15 @@ export function createAnalysis(ctx) {
         if (job) client.stop(job);
     }
 
-    /** Scores every position of the line with a short search each; a change of the line ends it. */
-    async function scoreGame() {
+    /**
+     * Scores every position of the line with a short search each; a change of the line ends it. With
+     * review, each position's best line and the engine's views of it go into the game's review too.
+     * @param {{ review?: boolean }} [how]
+     */
+    async function scoreGame({ review = false } = {}) {
         if (scoringRun) return stopScoring();
         stop();
+        if (review) state.review = newReview(reviewKey(state.tree));
         const nodes = [state.tree.root, ...line(state.tree)];
         const key = nodes.map(n => n.id).join();
         const sameLine = () => [state.tree.root, ...line(state.tree)].map(n => n.id).join() === key;
@@ -79,13 +86,18 @@ export function createAnalysis(ctx) {
             attach(state, scoringJob, ask(state, 'score', node.fen), {
                 onInfo: info => {
                     const v = whiteScore(info.score, turn);
-                    if (v !== null && info.depth !== undefined) recordScore(state, node.fen, v, info.depth, false);
+                    if (v !== null && info.depth !== undefined) recordScore(state, node.fen, v, info.depth, false, info.pv);
                 },
             });
             await scoringJob.done;
+            if (review && scoringRun === runNow) await reviewViews(ctx, node);
+            updateReview(state);
             ctx.redrawSoon();
         }
-        if (scoringRun === runNow) stopScoring();
+        if (scoringRun === runNow) {
+            if (review && state.review) state.review.done = true;
+            stopScoring();
+        }
     }
 
     function stopScoring() {

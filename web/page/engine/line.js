@@ -14,10 +14,11 @@ import { whiteScore } from './uci.js';
  * @param {number} v
  * @param {number} depth
  * @param {boolean} live
+ * @param {string[]} [pv] the line of the search, its first move the engine's best
  */
-export function recordScore(state, fen, v, depth, live) {
+export function recordScore(state, fen, v, depth, live, pv) {
     const prev = state.scores.get(fen);
-    if (!prev || depth >= prev.depth || live) state.scores.set(fen, { v, depth });
+    if (!prev || depth >= prev.depth || live) state.scores.set(fen, { v, depth, pv: pv || prev?.pv });
 }
 
 /**
@@ -47,7 +48,7 @@ export function showInfo(state, info, fen, pondering, shown, of = fen) {
     Object.assign(line, { fen, pondering, depth: info.depth, score: info.score, san, pv: info.pv.slice(0, san.length) });
     state.note = '';
     const v = whiteScore(info.score, fen.split(' ')[1]);
-    if (v !== null && !pondering) recordScore(state, fen, v, info.depth, fen === state.tree.cursor.fen);
+    if (v !== null && !pondering) recordScore(state, fen, v, info.depth, fen === state.tree.cursor.fen, info.pv);
 }
 
 /** Whether the line on show is a line of the position on show (not a ponder's). @param {State} state */

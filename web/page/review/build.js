@@ -109,6 +109,19 @@ export function summary(moves) {
     return { w: of('w'), b: of('b') };
 }
 
+/**
+ * What the review adds to the exported PGN: each classed move's NAG, and the better line as a variation
+ * with its score in a comment.
+ * @param {{ moves: (MoveReview | null)[] } | null} review
+ * @returns {Map<number, import('../pgn/write.js').Addition>}
+ */
+export function reviewAdditions(review) {
+    const out = new Map();
+    for (const m of review ? review.moves : [])
+        if (m && m.cls) out.set(m.node.id, { nags: [m.cls.nag], better: m.better ? { san: m.better.line, comment: scoreWords(m.better.score) } : null });
+    return out;
+}
+
 /** The next (dir 1) or previous (dir -1) classed move (an inaccuracy or worse) from index at; -1 for none. */
 export function nextMistake(/** @type {(MoveReview | null)[]} */ moves, /** @type {number} */ at, /** @type {number} */ dir) {
     for (let i = at + dir; i >= 0 && i < moves.length; i += dir) {

@@ -57,7 +57,7 @@ export function createState(options, startFen) {
         info: null,
         // a word in place of the line (no move to analyse)
         note: '',
-        /** @type {Map<string, { v: number, depth: number }>} scores for White by position */
+        /** @type {Map<string, { v: number, depth: number, pv?: string[] }>} scores for White by position, with the line found */
         scores: new Map(),
         /** @type {Views | null} */
         views: null,

@@ -21,7 +21,8 @@ function dests(chess) {
 }
 
 /**
- * The board's shapes: a ring round each piece the other side can win, the best move's arrow.
+ * The board's shapes: a ring round each piece the other side can win, the best move's arrow, and after a
+ * move the review classed, the better move's.
  * @param {State} state
  * @returns {DrawShape[]}
  */
@@ -36,6 +37,12 @@ export function boardShapes(state) {
     if (show.arrow && info && info.pv && lineOnShow(state) && engineLineShown(state)) {
         const m = uciToMove(info.pv[0]);
         if (m) shapes.push({ orig: /** @type {any} */ (m.from), dest: /** @type {any} */ (m.to), brush: 'blue' });
+    }
+    // the review's better move, on the position after a move it classed
+    const reviewed = state.review && state.review.moves.find(r => r && r.node === state.tree.cursor);
+    if (reviewed && reviewed.cls && reviewed.better) {
+        const m = uciToMove(reviewed.better.uci);
+        if (m) shapes.push({ orig: /** @type {any} */ (m.from), dest: /** @type {any} */ (m.to), brush: 'green' });
     }
     return shapes;
 }

@@ -83,6 +83,9 @@ export function bindControls(state, act, more) {
     click('to-analysis', () => act.toAnalysis());
     click('score-game', () => act.scoreGame());
     click('promote', () => act.promoteVariation());
+    click('review-game', () => act.reviewGame());
+    click('review-prev', () => act.nextMistake(-1));
+    click('review-next', () => act.nextMistake(1));
     click('delete-move', () => act.deleteMove());
     click('nav-first', () => act.goTo(0));
     click('nav-prev', () => act.goTo(state.tree.cursor.ply - 1));
