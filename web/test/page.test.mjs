@@ -397,7 +397,7 @@ await step('PGN export, then import, gives the same game', async () => {
     assert.equal(after.startFen, before.startFen);
 });
 
-await playerSteps({ step, page, probe, waitFor, clickMove, setValue, gameState, fenNow, newGame });
+await playerSteps({ step, page, probe, waitFor, clickMove, setValue, gameState, fenNow, newGame, shots });
 
 await step('a bad FEN shows its error and keeps the game', async () => {
     const before = await gameState();

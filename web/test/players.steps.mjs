@@ -6,10 +6,10 @@ import { Chess } from 'chess.js';
 
 /**
  * @param {{ step: Function, page: any, probe: Function, waitFor: Function, clickMove: Function,
- *   setValue: Function, gameState: Function, fenNow: Function, newGame: Function }} t
+ *   setValue: Function, gameState: Function, fenNow: Function, newGame: Function, shots: string }} t
  */
 export async function playerSteps(t) {
-    const { step, page, probe, waitFor, clickMove, setValue, gameState, fenNow, newGame } = t;
+    const { step, page, probe, waitFor, clickMove, setValue, gameState, fenNow, newGame, shots } = t;
 
     await step('a game at the lowest level: random moves that the rule allows, searches to depth 1, then analysis at full depth', async () => {
         await page.click('#tab-play');
@@ -120,6 +120,7 @@ export async function playerSteps(t) {
         assert.ok(arrow, 'the better move as an arrow');
         const san = new Chess('rnbqkbnr/1ppp1ppp/p3p3/8/4P3/2N5/PPPP1PPP/R1BQKBNR w KQkq - 0 3').move({ from: arrow.orig, to: arrow.dest }).san;
         assert.equal(san, better, 'the arrow is the better move');
+        await page.screenshot({ path: `${shots}/desktop-review.png` });
         await page.click('#tab-setup');
         await page.click('#pgn-export');
         const pgn = (await probe(() => document.getElementById('pgn').value)).replace(/\s+/g, ' ');

@@ -52,6 +52,9 @@ export function createReviewView(el) {
         move.textContent = head + cls + better;
         move.className = m.cls ? m.cls.name : '';
         why.textContent = m.why || '';
+        // the panel scrolls: the move's verdict in sight whenever it changes
+        const box = el.closest('.panels');
+        if (box instanceof HTMLElement) box.scrollTop = move.offsetTop - box.offsetTop - 44;
     }
     return { draw };
 }
