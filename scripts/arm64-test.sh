@@ -17,7 +17,7 @@
 #
 # Needs the Debian packages g++-aarch64-linux-gnu, libc6-dev-arm64-cross and
 # qemu-user, and GoogleTest (libgtest-dev, also for build/'s end-to-end
-# tests). Takes about two and a half minutes. Under qemu the engine's speed
+# tests). Takes two to three minutes. Under qemu the engine's speed
 # says nothing of a real board's: its node counts are what is compared.
 set -euo pipefail
 cd "$(dirname "$0")/.."
