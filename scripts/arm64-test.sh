@@ -29,8 +29,10 @@ qemu=$(command -v qemu-aarch64 || true)
 [ -n "$qemu" ] || { echo "qemu-aarch64 not found: install the Debian package qemu-user" >&2; exit 2; }
 [ -e "$sysroot/lib/ld-linux-aarch64.so.1" ] ||
   { echo "no aarch64 C library in $sysroot: install the Debian package libc6-dev-arm64-cross" >&2; exit 2; }
-# qemu-aarch64 finds the cross C library's loader and libraries there.
-export QEMU_LD_PREFIX=$sysroot
+# qemu-aarch64 finds the cross C library's loader and libraries there, and
+# runs everything on a model of the Raspberry Pi 3's Cortex-A53, of the base
+# ARMv8-A set: an instruction of a later set would stop the program.
+export QEMU_LD_PREFIX=$sysroot QEMU_CPU=cortex-a53
 
 echo "== cross build (build-arm64/)"
 [ -f build-arm64/CMakeCache.txt ] ||
