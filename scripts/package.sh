@@ -138,7 +138,7 @@ if command -v lintian >/dev/null; then
   echo "arm64 deb: lintian reports no error and no warning without an override"
 fi
 if command -v qemu-aarch64 >/dev/null; then
-  export QEMU_LD_PREFIX=/usr/aarch64-linux-gnu
+  export QEMU_LD_PREFIX=/usr/aarch64-linux-gnu QEMU_CPU=cortex-a53  # the Raspberry Pi 3's processor
   answers_uci qemu-aarch64 "$unpacked/$a/vossik"
   [ "$(qemu-aarch64 "$unpacked/$a/vossik" --version | head -n 1)" = "Vossik $version" ] ||
     { echo "the arm64 tarball's engine does not print Vossik $version for --version" >&2; exit 1; }
