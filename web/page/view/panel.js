@@ -84,6 +84,8 @@ export function createPanel() {
             text('analyse', state.analysing ? 'Stop analysis' : 'Start analysis');
             $('analyse').classList.toggle('active', state.analysing);
             text('score-game', state.scoring ? `Stop scoring (${state.scoring.p}/${state.scoring.n})` : 'Score every move');
+            const reviewing = state.scoring && state.review && !state.review.done;
+            text('review-game', reviewing && state.scoring ? `Stop the review (${state.scoring.p}/${state.scoring.n})` : 'Review the game');
             /** @type {HTMLButtonElement} */ ($('takeback')).disabled = !lineLength(state.tree);
             /** @type {HTMLButtonElement} */ ($('resign')).disabled = state.mode !== 'play' || !!state.over;
         });
