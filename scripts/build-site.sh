@@ -66,8 +66,9 @@ no special configuration, only one of these:
     python3 -m http.server 8000      # in this folder; then open http://localhost:8000/
 
 Opened as a file (file://) the page cannot run its engine. After the first visit the browser
-keeps the whole page, so it starts with no network; a new version put in the same place
-replaces it at the next load but one. Browsers offer to install it as an app.
+keeps the whole page, so it starts with no network. A new version put in the same place is
+fetched at the next visit and starts once every page of the old one has been closed, so no
+page mixes the files of two versions. Browsers offer to install it as an app.
 
 Vossik is free software under the GNU General Public License, version 3 or later (COPYING.txt);
 its source is vossik-$version-source.tar.gz. The page uses chessground (GPL-3.0-or-later) and

@@ -2,9 +2,7 @@
 // Cross-origin isolation for a page on any static host: isolate() registers
 // the page's service worker (vossik-service-worker.js), which answers the
 // page's requests with the isolation headers; where the page was loaded
-// before the worker served it, it reloads the page, once. It also lets a new
-// release that the worker found at an earlier load take over, with one
-// reload, before the page starts anything.
+// before the worker served it, it reloads the page, once.
 //
 //   import {isolate} from './vossik-isolation.js';
 //   const {isolated, problem} = await isolate('vossik-service-worker.js');
@@ -74,6 +72,7 @@ function activated(registration) {
 
 // Reloads the page; the promise stays pending. Should the browser show this
 // document again from its back-forward cache, it reloads again.
+/** @returns {Promise<never>} */
 function reload() {
     addEventListener('pageshow', (event) => event.persisted && location.reload());
     location.reload();
@@ -109,39 +108,6 @@ export async function isolate(workerUrl, options = {}) {
     } catch (error) {
         if (isolatedNow) return {isolated: true};
         return {isolated: false, problem: error instanceof TypeError ? PROBLEMS.failed : PROBLEMS.refused};
-    }
-    // A release that an earlier load installed takes over now, before this
-    // page has fetched anything of the old one but itself.
-    if (registration.waiting && container.controller && reloadOnce(storage)) {
-        const waiting = registration.waiting;
-        const before = container.controller;
-        // The worker may be on its way already (the browser activates it by
-        // itself once the old release serves no page, which a page it keeps
-        // for going back does not count as).
-        const tookOver = await new Promise((resolve) => {
-            const over = () => {
-                if (waiting.state === 'redundant') resolve(false);
-                else if (waiting.state === 'activated' || container.controller !== before) resolve(true);
-                else return false;
-                return true;
-            };
-            container.addEventListener('controllerchange', over);
-            waiting.addEventListener('statechange', over);
-            waiting.postMessage('vossik-activate');
-            // The browser lets the new worker take over once the old one is
-            // idle, which Chromium learns when one of the old one's events
-            // ends: a request answered from the cache gives it one. After
-            // five seconds the old release stays for this load.
-            let pokes = 0;
-            const poke = () => {
-                if (over()) return;
-                if (++pokes > 50) return resolve(false);
-                fetch(location.href).catch(() => {});
-                setTimeout(poke, 100);
-            };
-            poke();
-        });
-        if (tookOver) return reload();
     }
     if (isolatedNow) {
         settled(storage);

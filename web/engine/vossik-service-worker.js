@@ -5,9 +5,10 @@
 // the engine needs. Where the site's build put a release and the release's
 // files before this text (self.vossikRelease, self.vossikFiles), it also keeps
 // those files in a cache of that release and answers from it, so that the
-// page and the engine start with no network; a new release fills a cache of
-// its own and, once the page lets it take over (vossik-isolation.js, at a
-// load), deletes the old one.
+// page and the engine start with no network. A new release fills a cache of
+// its own and waits, as the browser has every new worker wait, until no page
+// of the old release is open; it then deletes the old cache, so that no page
+// ever gets the files of two releases.
 'use strict';
 
 const RELEASE = self.vossikRelease || '';
@@ -32,12 +33,6 @@ self.addEventListener('install', (event) => {
     }
 });
 
-// A later release waits until a page asks it to take over: the page does at
-// a load, before it has fetched anything of the old release's but itself.
-self.addEventListener('message', (event) => {
-    if (event.data === 'vossik-activate') self.skipWaiting();
-});
-
 self.addEventListener('activate', (event) => {
     event.waitUntil(
         (async () => {
@@ -51,9 +46,8 @@ self.addEventListener('activate', (event) => {
 
 // The response again, with the isolation headers: a new Response, which also
 // drops a cached redirect's flag that a navigation may not be answered with.
-// Its body is read whole first: a body passed on as a stream keeps the fetch
-// event open until the page has read it all, and while one is open (a request
-// the page gave up on, say) the browser lets no new release take over.
+// Its body is read whole first, so that the fetch event ends with the answer
+// (a body passed on as a stream keeps it open until the page has read it all).
 async function isolated(response) {
     if (response.type === 'opaque' || response.type === 'opaqueredirect' || response.status === 0) return response;
     const headers = new Headers(response.headers);

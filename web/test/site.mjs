@@ -64,6 +64,9 @@ async function launch(userDataDir) {
         executablePath: chromium,
         headless: true,
         userDataDir,
+        // DevTools attached to a service worker keeps it from ever being idle, and Chromium lets a
+        // new release's worker take over only once the old one is: puppeteer stays off workers.
+        targetFilter: target => target.type() !== 'service_worker',
         args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
     });
 }
@@ -140,12 +143,7 @@ cpSync(site, served, { recursive: true });
 await serve();
 const base = `http://127.0.0.1:${port}/`;
 const browser = await launch(join(work, 'profile'));
-browser.on('targetcreated', async t => {
-    if (t.type() !== 'service_worker' || !process.env.SITE_TEST_LOG) return;
-    const w = await t.worker();
-    w.on('console', m => console.log('     sw console:', m.text()));
-});
-const { page, seen } = await watched(browser);
+let { page, seen } = await watched(browser);
 await page.setViewport({ width: 1280, height: 860 });
 
 await step('the first visit: one reload of its own and no more, then isolated and controlled', async () => {
@@ -228,18 +226,22 @@ await step('an update: a second build with another version in the same place rep
     rmSync(served, { recursive: true });
     cpSync(second, served, { recursive: true });
     await serve();
-    seen.loads.length = 0;
-    // The load after the release fetches it in the background and keeps its own release.
+    // The visit after the release fetches it in the background; the page keeps its release
+    // while it is open, through a reload too.
+    await reload(page);
+    await ready(page);
+    await page.waitForFunction(async () => !!(await navigator.serviceWorker.getRegistration()).waiting, { timeout: 20000, polling: 100 });
     await reload(page);
     await ready(page);
     assert.doesNotMatch(await about(page), /99\.0\.0/);
-    await page.waitForFunction(async () => !!(await navigator.serviceWorker.getRegistration()).waiting, { timeout: 20000, polling: 100 });
-    // The next load starts it, with one reload.
-    await reload(page);
+    // Once it is closed, the next visit starts the new release.
+    await page.close();
+    ({ page, seen } = await watched(browser));
+    await page.goto(base);
     await page.waitForFunction(() => /Vossik 99\.0\.0 /.test(document.querySelector('.about').textContent), { timeout: 20000, polling: 50 });
     await ready(page);
     await sleep(1000);
-    assert.equal(seen.loads.length, 3, `loads: ${seen.loads.join(' ')}`);
+    assert.equal(seen.loads.length, 1, `loads: ${seen.loads.join(' ')}`);
     const keys = await page.evaluate(() => caches.keys());
     assert.equal(keys.length, 1, keys.join(', '));
     assert.ok(keys[0].endsWith(' ' + version(second)), keys[0]);
