@@ -14,7 +14,7 @@ cd "$top/web"
 [ -x node_modules/.bin/tsc ] || npm ci --no-audit --no-fund
 node_modules/.bin/tsc -p tsconfig.json
 echo "web type check passed"
-node --test --test-reporter=dot test/unit.test.mjs test/serve.test.mjs test/game.test.mjs test/engine.test.mjs test/level.test.mjs test/variations.test.mjs test/review.test.mjs
+node --test --test-reporter=dot test/unit.test.mjs test/serve.test.mjs test/game.test.mjs test/engine.test.mjs test/level.test.mjs test/variations.test.mjs test/review.test.mjs test/unavailable.test.mjs
 echo "web unit tests passed"
 node test/page.test.mjs "$top/build-site" "$top/build/vossik"
 # The site on a plain static server: isolated by its service worker, offline, updated, refused.

@@ -124,10 +124,7 @@ function start() {
             if (state.mode === 'play') game.setStatus(`Engine ready in ${(probe.readyMs / 1000).toFixed(2)} s · ${state.status.text}`);
             syncEngine();
         },
-        e => {
-            game.setStatus(e.message, 'over');
-            redraw();
-        },
+        e => game.engineUnavailable(e.message),
     );
 }
 

@@ -772,7 +772,7 @@ await step('served without the isolation headers, the page says what it needs', 
     other.on('pageerror', e => errors.push(e.message));
     await other.goto(`http://127.0.0.1:${plain.address().port}/`, { waitUntil: 'load' });
     await other.waitForFunction(() => document.getElementById('engine-state').dataset.state === 'failed', { timeout: 5000 });
-    assert.match(await other.evaluate(() => document.getElementById('status').textContent), /Cross-Origin-Opener-Policy/);
+    assert.match(await other.evaluate(() => document.getElementById('unavailable').textContent), /Cross-Origin-Opener-Policy/);
     assert.deepEqual(errors, []);
     await other.close();
     plain.close();

@@ -255,26 +255,55 @@ await browser.close();
 await stop();
 
 // ---- where the page cannot be isolated ----
-const problem = async (browser, url, pattern) => {
+// Its sentence in full at every width, kept after the person's actions; with the page's code running
+// (all but file://), a move by clicks is not taken and the analysis does not start.
+const problem = async (browser, url, pattern, app) => {
     const { page, seen } = await watched(browser);
     await page.goto(url);
     await page.waitForFunction(() => document.getElementById('engine-state').dataset.state === 'failed', { timeout: 10000, polling: 50 });
-    const status = await page.evaluate(() => document.getElementById('status').textContent);
-    assert.match(status, pattern);
+    const shown = () =>
+        page.evaluate(() => {
+            const e = document.getElementById('unavailable');
+            const r = e.getBoundingClientRect();
+            return { text: e.textContent, status: document.getElementById('status').textContent, whole: !e.hidden && r.width > 0 && r.right <= innerWidth && e.scrollWidth <= e.clientWidth && e.scrollHeight <= e.clientHeight };
+        });
+    for (const width of [1920, 1400, 1024, 390]) {
+        await page.setViewport({ width, height: 860 });
+        const { text, whole } = await shown();
+        assert.match(text, pattern, `at ${width} px`);
+        assert.ok(whole, `the sentence is cut at ${width} px`);
+    }
+    if (app) {
+        await page.setViewport({ width: 1400, height: 860 });
+        const before = await fen(page);
+        await click(page, 'e2', 'e4');
+        await page.click('#tab-analyse');
+        await page.click('#analyse');
+        await page.keyboard.press('Space');
+        await sleep(300);
+        assert.equal(await fen(page), before, 'a move was taken');
+        assert.deepEqual(
+            await page.evaluate(() => [document.getElementById('analyse').textContent, document.getElementById('analyse').disabled]),
+            ['Start analysis', true],
+        );
+        const after = await shown();
+        assert.match(after.text, pattern, 'the sentence went after the actions');
+        assert.equal(after.status, 'No engine in this page');
+    }
     assert.deepEqual(seen.errors, []);
     assert.ok(seen.loads.length === 1, `loads: ${seen.loads.join(' ')}`);
 };
 
-await step('opened as a file: the page says how to serve it, with no exception', async () => {
+await step('opened as a file: the page says in full how to serve it, with no exception', async () => {
     const browser = await launch(join(work, 'file-profile'));
     try {
-        await problem(browser, pathToFileURL(join(site, 'index.html')).href, /^Opened as a file, .*http\.server/);
+        await problem(browser, pathToFileURL(join(site, 'index.html')).href, /^Opened as a file, .*http\.server/, false);
     } finally {
         await browser.close();
     }
 });
 
-await step('service workers refused by a setting: the page says so and how to serve it, with no exception', async () => {
+await step('service workers refused by a setting: the page says so in full, takes no move and starts no analysis', async () => {
     // Cookies blocked for every site, with which Chromium refuses service workers.
     const profile = join(work, 'refusing-profile');
     mkdirSync(join(profile, 'Default'), { recursive: true });
@@ -283,7 +312,7 @@ await step('service workers refused by a setting: the page says so and how to se
     await serve();
     const browser = await launch(profile);
     try {
-        await problem(browser, `http://127.0.0.1:${port}/`, /refused this page its service worker.*Cross-Origin-Opener-Policy/);
+        await problem(browser, `http://127.0.0.1:${port}/`, /refused this page its service worker.*Cross-Origin-Opener-Policy/, true);
     } finally {
         await browser.close();
         await stop();

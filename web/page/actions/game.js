@@ -26,8 +26,11 @@ export function createGameActions(ctx, controllers) {
 
     /** @param {string} text @param {string} [kind] */
     function setStatus(text, kind = '') {
-        state.status = { text, kind };
+        state.status = state.unavailable ? { text: 'No engine in this page', kind: 'over' } : { text, kind };
     }
+    // No clock runs in a page without an engine, where the person cannot move either.
+    /** @param {string} colour */
+    const startClock = colour => state.unavailable || clock.start(colour);
 
     function describeTurn() {
         if (state.over) return setStatus(state.over.text, 'over');
@@ -89,7 +92,7 @@ export function createGameActions(ctx, controllers) {
         positionChanged();
         if (state.mode !== 'play' || state.over) return;
         c().play.engineTurn();
-        if (atEnd(state.tree) && turnOf(state.tree.cursor.fen) === state.human) clock.start(state.human);
+        if (atEnd(state.tree) && turnOf(state.tree.cursor.fen) === state.human) startClock(state.human);
     }
 
     /** A game from startFen with moves played, shown at its end; the engine's searches end first. @param {string} startFen @param {any[]} [moves] */
@@ -124,7 +127,7 @@ export function createGameActions(ctx, controllers) {
         const start = turnOf(state.tree.root.fen);
         if (!state.over) setStatus(start === side ? 'Your move' : 'Vossik is thinking…');
         c().play.engineTurn();
-        if (!state.over && start === side) clock.start(side);
+        if (!state.over && start === side) startClock(side);
     }
 
     function toAnalysis() {
@@ -196,7 +199,7 @@ export function createGameActions(ctx, controllers) {
             takeBack(state.tree, state.human);
             positionChanged();
             c().play.engineTurn();
-            if (turnOf(state.tree.cursor.fen) === state.human) clock.start(state.human);
+            if (turnOf(state.tree.cursor.fen) === state.human) startClock(state.human);
             return;
         }
         if (state.tree.cursor.parent) takeBack(state.tree);
@@ -240,7 +243,16 @@ export function createGameActions(ctx, controllers) {
         endGame({ text: `${colourName(colour)} lost on time`, result: colour === 'w' ? '0-1' : '1-0' });
     }
 
+    /** The engine cannot run here: the page says why, and takes no move and starts no search. @param {string} why */
+    function engineUnavailable(why) {
+        state.unavailable = why;
+        clock.stop();
+        describeTurn();
+        ctx.redraw();
+    }
+
     function startAnalysis() {
+        if (state.unavailable) return;
         c().analysis.stopScoring();
         if (state.mode === 'play') toAnalysis();
         c().analysis.start();
@@ -274,12 +286,15 @@ export function createGameActions(ctx, controllers) {
         startAnalysis,
         stopAnalysis,
         toggleAnalysis: () => (state.analysing ? stopAnalysis() : startAnalysis()),
+        engineUnavailable,
         scoreGame() {
+            if (state.unavailable) return;
             if (!state.scoring && state.mode === 'play') toAnalysis();
             c().analysis.scoreGame();
         },
         /** The game's review: every position scored, with its best line and the engine's views. */
         reviewGame() {
+            if (state.unavailable) return;
             if (!state.scoring && state.mode === 'play') toAnalysis();
             c().analysis.scoreGame({ review: true });
         },

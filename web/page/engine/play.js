@@ -45,6 +45,7 @@ export function createPlay(ctx, hooks) {
      */
     function engineTurn() {
         const node = state.tree.cursor;
+        if (state.unavailable) return;
         if (state.mode !== 'play' || state.over || !atEnd(state.tree) || turnOf(node.fen) === state.human) return;
         clock.start(turnOf(node.fen));
         const level = levelOf(state.options.level);

@@ -53,6 +53,9 @@ export function createState(options, startFen) {
         boardEpoch: 0,
         status: { text: 'Starting the engine…', kind: '' },
         engineState: 'loading',
+        // why the engine cannot run in this page (it could not be isolated, or the engine did not start);
+        // '' while it can. The page then takes no move and starts no search.
+        unavailable: '',
         /** @type {Info | null} */
         info: null,
         // a word in place of the line (no move to analyse)
@@ -93,10 +96,11 @@ export function logLine(state, dir, line) {
 
 /**
  * Who may move pieces on the board now: both sides in analysis; in a game the person, at its end, while
- * it goes on. undefined for nobody.
+ * it goes on. undefined for nobody, as where the engine cannot run.
  * @param {State} state
  */
 export function movableColour(state) {
+    if (state.unavailable) return undefined;
     const node = state.tree.cursor;
     const turn = node.fen.split(' ')[1];
     if (state.mode === 'analyse') return turn;

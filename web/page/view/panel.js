@@ -80,6 +80,11 @@ export function createPanel() {
             $('hung-white').classList.toggle('alert', !!hung.w);
             $('hung-black').classList.toggle('alert', !!hung.b);
         });
+        once('unavailable', [state.unavailable], () => {
+            text('unavailable', state.unavailable);
+            $('unavailable').hidden = !state.unavailable;
+            for (const id of ['analyse', 'score-game', 'review-game']) /** @type {HTMLButtonElement} */ ($(id)).disabled = !!state.unavailable;
+        });
         once('buttons', [state.analysing, state.scoring, lineLength(state.tree), state.mode, !!state.over], () => {
             text('analyse', state.analysing ? 'Stop analysis' : 'Start analysis');
             $('analyse').classList.toggle('active', state.analysing);
