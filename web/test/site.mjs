@@ -319,6 +319,27 @@ await step('service workers refused by a setting: the page says so in full, take
     }
 });
 
+await step('a worker that does not isolate the page: one reload, then the sentence, and no loop', async () => {
+    // The page's requests bypass the worker, as after a reload that skips it, so its reload leaves
+    // the page unisolated; the page must not try again.
+    cpSync(site, served, { recursive: true });
+    await serve();
+    const browser = await launch(join(work, 'bypass-profile'));
+    try {
+        const { page, seen } = await watched(browser);
+        await page.setBypassServiceWorker(true);
+        await page.goto(`http://127.0.0.1:${port}/`);
+        await page.waitForFunction(() => document.getElementById('engine-state').dataset.state === 'failed', { timeout: 10000, polling: 50 });
+        await sleep(1500);
+        assert.match(await page.evaluate(() => document.getElementById('unavailable').textContent), /did not make it cross-origin isolated/);
+        assert.equal(seen.loads.length, 2, `loads: ${seen.loads.join(' ')}`);
+        assert.deepEqual(seen.errors, []);
+    } finally {
+        await browser.close();
+        await stop();
+    }
+});
+
 rmSync(work, { recursive: true, force: true });
 console.log(`${passed} passed, ${failures.length} failed${failures.length ? ': ' + failures.join('; ') : ''}`);
 process.exit(failures.length ? 1 : 0);
