@@ -95,9 +95,10 @@ export async function isolate(workerUrl, options = {}) {
     const container = globalThis.isSecureContext && navigator.serviceWorker;
     if (!container) return isolatedNow ? {isolated: true} : {isolated: false, problem: PROBLEMS.unavailable};
     const registering = container.register(workerUrl, options.scope ? {scope: options.scope} : {});
-    // Loaded from the network with the headers: the worker is for offline use
-    // only, and nothing of an old release's is being served.
-    if (isolatedNow && !container.controller) {
+    // Isolated already (by the server's headers, or by the worker serving
+    // this page): the worker is registered all the same, for offline use and
+    // for the next release, without keeping the page waiting.
+    if (isolatedNow) {
         registering.catch(() => {});
         settled(storage);
         return {isolated: true};
@@ -106,12 +107,7 @@ export async function isolate(workerUrl, options = {}) {
     try {
         registration = await registering;
     } catch (error) {
-        if (isolatedNow) return {isolated: true};
         return {isolated: false, problem: error instanceof TypeError ? PROBLEMS.failed : PROBLEMS.refused};
-    }
-    if (isolatedNow) {
-        settled(storage);
-        return {isolated: true};
     }
     if (!(await activated(registration))) return {isolated: false, problem: PROBLEMS.failed};
     // The worker serves the page from the next load on.
