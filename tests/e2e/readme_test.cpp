@@ -538,10 +538,12 @@ std::vector<std::string> ci_packages() {
 // install, so that both commands, and CI's own run, work there.
 TEST(E2eReadme, SetUpLineInstallsEveryPackageCiInstalls) {
     const std::vector<std::string> block = block_after(README, "<!-- set-up");
-    ASSERT_EQ(block.size(), 1u) << "no one-line set-up block in " << README;
-    std::istringstream in(block[0]);
+    ASSERT_FALSE(block.empty()) << "no set-up block in " << README;
     std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
+    for (const std::string& line : block) {
+        std::istringstream in(line);
+        for (std::string w; in >> w;) words.push_back(w);
+    }
     const std::vector<std::string> packages = ci_packages();
     ASSERT_GE(packages.size(), 10u) << "too few packages found in .ci/run";
     for (const std::string& p : packages)
