@@ -3,8 +3,8 @@
 # Builds the page into build-site/ (or OUT), one static folder that any static
 # host serves as it is: the bundled page, the board's styles, the WebAssembly
 # engine's files (built here first), the manifest and icons, the service
-# worker with the release's list of files, the licences, the source and a
-# README.txt on hosting it.
+# worker with the release's list of files, the licences and notices, the
+# source and a README.txt on hosting it.
 #
 #   scripts/build-site.sh [--version V] [OUT]    # V: the engine's version by default
 #
@@ -37,12 +37,15 @@ cp engine/vossik-engine.js engine/vossik-worker.js engine/vossik.js engine/vossi
 cp ../COPYING "$out/COPYING.txt"
 cp node_modules/chessground/LICENSE "$out/licences/chessground-LICENSE.txt"
 cp node_modules/chess.js/LICENSE "$out/licences/chess.js-LICENSE.txt"
+cp engine/emscripten-LICENSE.txt "$out/licences/"
 # Each library's name, version, author, licence and source, from its package.json.
 node -e 'for (const name of process.argv.slice(1)) {
     const p = require(`./node_modules/${name}/package.json`);
     const source = typeof p.repository === "string" ? p.repository : p.repository.url;
     console.log(`${p.name} ${p.version}, by ${p.author}, under ${p.license} (${p.name}-LICENSE.txt); its source: ${source}`);
 }' chessground chess.js >"$out/licences/README.txt"
+echo "emscripten's runtime (MIT or NCSA) and the C library musl (MIT), built into engine/vossik.js and vossik.wasm" \
+    "(emscripten-LICENSE.txt); their source: https://github.com/emscripten-core/emscripten" >>"$out/licences/README.txt"
 # The source the page is built from, which its About line links to.
 source="$out/vossik-$version-source.tar.gz"
 git -C "$top" archive --format=tar.gz --prefix="vossik-$version/" -o "$source" HEAD 2>/dev/null ||
@@ -72,7 +75,9 @@ page mixes the files of two versions. Browsers offer to install it as an app.
 
 Vossik is free software under the GNU General Public License, version 3 or later (COPYING.txt);
 its source is vossik-$version-source.tar.gz. The page uses chessground (GPL-3.0-or-later) and
-chess.js (BSD-2-Clause), bundled in app.js; their notices and licences are in licences/.
+chess.js (BSD-2-Clause), bundled in app.js, and its engine (engine/vossik.js and vossik.wasm)
+holds emscripten's runtime (MIT or NCSA) and the C library musl (MIT); their notices and
+licences are in licences/.
 EOF
 # The service worker: the release (the version and a digest of its files) and
 # the list of the files it keeps for offline use, then the worker itself.

@@ -5,7 +5,8 @@
 #   vossik_<version>-1_amd64.deb           /usr/games/vossik, vossik(6), README with doc/, changelogs, copyright
 #   vossik-<version>-windows-x86_64.zip    vossik.exe, README.md, doc/, CHANGELOG.md, COPYING.txt and the MinGW-w64
 #                                          runtime's notice COPYING.MinGW-w64-runtime.txt in one folder
-#   vossik-wasm-<version>.tgz              the npm package of the WebAssembly engine (npm pack in web/engine/)
+#   vossik-wasm-<version>.tgz              the npm package of the WebAssembly engine (npm pack in web/engine/),
+#                                          with the notices of what emscripten built into it, emscripten-LICENSE.txt
 #   vossik-<version>-linux-aarch64.tar.gz  as the x86-64 tarball and package, for arm64 Linux (the Raspberry
 #   vossik_<version>-1_arm64.deb           Pi under a 64-bit system, ARM servers), cross-built in build-arm64/
 #   vossik-site-<version>.zip              the page as a static site (scripts/build-site.sh), for any host
@@ -71,7 +72,7 @@ holds "$zip" "$w/vossik.exe" "$w/README.md" "$w/CHANGELOG.md" "$w/COPYING.txt" "
   "${docs[@]/#/$w/}"
 holds "$wasm" package/vossik.wasm package/vossik.js package/vossik-worker.js package/vossik-engine.js \
   package/vossik-isolation.js package/vossik-service-worker.js \
-  package/vossik.mjs package/package.json package/README.md package/COPYING
+  package/vossik.mjs package/package.json package/README.md package/COPYING package/emscripten-LICENSE.txt
 d=/usr/share/doc/vossik
 holds "$deb" /usr/games/vossik /usr/share/man/man6/vossik.6.gz "$d/README.md" "$d/changelog.gz" \
   "$d/changelog.Debian.gz" "$d/copyright" /usr/share/lintian/overrides/vossik "${docs[@]/#/$d/}"
@@ -106,6 +107,12 @@ if command -v wine64 >/dev/null || [ -x /usr/lib/wine/wine64 ]; then
 else
   echo "zip: not checked (wine64 is not installed)"
 fi
+# The notices of emscripten's runtime and of musl, each with its copyright line.
+notices() {
+  grep -q 'The Emscripten Authors' "$1" && grep -q 'Rich Felker' "$1" ||
+    { echo "$1 lacks the notice of emscripten or of musl" >&2; exit 1; }
+}
+notices "$unpacked/package/emscripten-LICENSE.txt"
 answers_uci node "$unpacked/package/vossik.mjs"
 node web/test/engine-node.mjs "$unpacked/package"
 echo "npm package: its engine answers uci under node, as a process and through createEngine()"
@@ -150,7 +157,8 @@ ls -l "$arm_tarball" "$arm_deb"
 
 # The site, built afresh (scripts/build-site.sh) into build-pkg/site/: the page
 # in one folder for any static host, with the service worker, the manifest
-# and icons, README.txt, the licences of chessground and chess.js, and the
+# and icons, README.txt, the licences of chessground and chess.js and the
+# notices of what emscripten built into the engine, and the
 # source. scripts/web-test.sh tests the same build in Chromium on a plain
 # static server.
 s=vossik-site-$version
@@ -161,7 +169,11 @@ scripts/build-site.sh "build-pkg/site/$s" >/dev/null
 holds "$site" "$s/index.html" "$s/app.js" "$s/vossik-service-worker.js" "$s/manifest.webmanifest" "$s/icon.svg" \
   "$s/icon-192.png" "$s/icon-512.png" "$s/engine/vossik-engine.js" "$s/engine/vossik-worker.js" "$s/engine/vossik.js" \
   "$s/engine/vossik.wasm" "$s/README.txt" "$s/COPYING.txt" "$s/licences/chessground-LICENSE.txt" \
-  "$s/licences/chess.js-LICENSE.txt" "$s/vossik-$version-source.tar.gz"
+  "$s/licences/chess.js-LICENSE.txt" "$s/licences/emscripten-LICENSE.txt" "$s/vossik-$version-source.tar.gz"
+(cd "$unpacked" && cmake -E tar xf "$OLDPWD/$site")
+notices "$unpacked/$s/licences/emscripten-LICENSE.txt"
+grep -q musl "$unpacked/$s/README.txt" && grep -q emscripten-LICENSE.txt "$unpacked/$s/licences/README.txt" ||
+  { echo "$site: README.txt or licences/README.txt does not name the engine's notices" >&2; exit 1; }
 grep -q "^self.vossikRelease = \"$version-" "build-pkg/site/$s/vossik-service-worker.js" &&
   grep -q "Vossik $version " "build-pkg/site/$s/index.html" ||
   { echo "$site does not name version $version in its worker and About line" >&2; exit 1; }
