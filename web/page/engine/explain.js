@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The evaluation explained: the engine's `explain` of the position on show, and its reader.
 import { positionLine } from '../state/game.js';
-import { ask, attach } from './request.js';
+import { latestCommand } from './request.js';
 
 /** @typedef {import('./context.js').Ctx} Ctx */
 /**
@@ -52,15 +52,12 @@ export function parseExplain(lines) {
 /** @param {Ctx} ctx */
 export function createExplain(ctx) {
     const { state, client } = ctx;
-    /** @type {any} */
-    let job = null;
+    const send = latestCommand(state, client, 'explain');
 
     /** Asks for the explanation of the position on show; a request still waiting for the engine is taken back. */
     function request() {
         const node = state.tree.cursor;
-        const req = ask(state, 'explain', node.fen);
-        client.withdraw(job);
-        job = attach(state, client.commandJob([positionLine(state.tree, node), 'explain']), req, {
+        send(node.fen, [positionLine(state.tree, node), 'explain'], {
             onAnswer: out => {
                 const read = parseExplain(out);
                 state.explain = read && { fen: node.fen, ...read };

@@ -68,3 +68,20 @@ export function attach(state, job, req, handlers) {
     });
     return job;
 }
+
+/**
+ * One console request of a kind at a time: each call is a new request about fen (the older answers no longer
+ * fit) and takes back the one still waiting for the engine; with no lines, nothing is sent.
+ * @param {State} state
+ * @param {any} client the engine client
+ * @param {Kind} kind
+ */
+export function latestCommand(state, client, kind) {
+    /** @type {any} */
+    let job = null;
+    return (/** @type {string} */ fen, /** @type {string[] | null} */ lines, /** @type {Handlers} */ handlers) => {
+        const req = ask(state, kind, fen);
+        client.withdraw(job);
+        job = lines ? attach(state, client.commandJob(lines), req, handlers) : null;
+    };
+}

@@ -3,7 +3,7 @@
 import { Chess } from 'chess.js';
 import { positionLine, sendAsFen } from '../state/game.js';
 import { fenProblem } from '../rules.js';
-import { ask, attach } from './request.js';
+import { latestCommand } from './request.js';
 import { parseAttacks, parseCaptures, parseHung } from './uci.js';
 
 /** @typedef {import('./context.js').Ctx} Ctx */
@@ -34,16 +34,12 @@ export function readViews(out, fen, swapOk) {
 /** @param {Ctx} ctx */
 export function createViews(ctx) {
     const { state, client } = ctx;
-    /** @type {any} */
-    let job = null;
+    const send = latestCommand(state, client, 'views');
 
     /** Asks for the views of the position on show; a request still waiting for the engine is taken back. */
     function request() {
         const node = state.tree.cursor;
-        const req = ask(state, 'views', node.fen);
-        client.withdraw(job);
-        job = null;
-        if (!state.options.views.attacks && !state.options.views.hung) return;
+        if (!state.options.views.attacks && !state.options.views.hung) return send(node.fen, null, {});
         // hung gives the side to move's material under threat, and captures the moves that win the other
         // side's. The other side's hung and the side to move's threatened pieces come from the same position
         // with the other side to move, when that is legal.
@@ -52,7 +48,7 @@ export function createViews(ctx) {
         const swapped = [f[0], other(f[1]), f[2], '-', '0', '1'].join(' ');
         const swapOk = fenProblem(swapped) === null;
         if (swapOk) lines.push(`position fen ${swapped}`, 'hung', 'captures');
-        job = attach(state, client.commandJob(lines), req, {
+        send(node.fen, lines, {
             onAnswer: out => {
                 state.views = readViews(out, node.fen, swapOk);
                 ctx.redraw();
