@@ -234,10 +234,7 @@ int score_position(const AttackMaps& maps) {
     const int32_t material = phase_material<R>();
     if (material > ENDGAME_MATERIAL) score_king_safety<R>(maps);
 
-    int32_t d = eg_score[WHITE] - eg_score[BLACK];
-    if (material > ENDGAME_MATERIAL)
-        d = ((material - ENDGAME_MATERIAL) * (mg_score[WHITE] - mg_score[BLACK]) + (OPENING_MATERIAL - material) * d) /
-            (OPENING_MATERIAL - ENDGAME_MATERIAL);
+    int32_t d = blend(material, mg_score[WHITE] - mg_score[BLACK], eg_score[WHITE] - eg_score[BLACK]);
 
     // No pawns and at most one minor piece a side: a draw.
     if (rec.piece_count[0][WHITE] == 0 && rec.piece_count[0][BLACK] == 0 && rec.pieces[WHITE] <= 1 &&
