@@ -9,8 +9,22 @@
 #     and a session at a terminal.
 check_sessions_like_linux() {
   echo "== end-to-end sessions against $VOSSIK_ENGINE"
-  build/tests/vossik_e2e --gtest_brief=1 \
-    --gtest_filter='-E2ePlayPolyglot.*:E2eReadme.PolyglotConfigurationPlaysAMove'
+  local log failed
+  log=$(mktemp)
+  if build/tests/vossik_e2e --gtest_brief=1 \
+    --gtest_filter='-E2ePlayPolyglot.*:E2eReadme.PolyglotConfigurationPlaysAMove' 2>&1 | tee "$log"
+    [ "${PIPESTATUS[0]}" -eq 0 ]; then
+    rm -f "$log"
+    return 0
+  fi
+  # wine has been seen to end a session at its start with not a byte out (once
+  # in several hundred sessions, a different one each time), so a session that
+  # failed is run once more and named; a fault of the engine fails again.
+  failed=$(sed -n 's/^\[  FAILED  \] \([A-Za-z0-9_/.]*\).*/\1/p' "$log" | grep -v '^[0-9]' | sort -u | paste -sd: -)
+  rm -f "$log"
+  [ -n "$failed" ] || return 1
+  echo "== failed once, run again: $failed"
+  build/tests/vossik_e2e --gtest_brief=1 --gtest_filter="$failed"
 }
 
 check_signature_like_linux() {
